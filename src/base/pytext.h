@@ -1,0 +1,63 @@
+// Python's text behaviour, where the program's rules are written in its terms.
+#pragma once
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+
+namespace qm {
+
+bool py_isspace(char32_t cp);  // str.isspace()
+bool is_letter(char32_t cp);   // general category Lu, Ll, Lt, Lm or Lo
+bool py_isdigit(char32_t cp);  // str.isdigit() for one character
+bool py_isalnum(char32_t cp);
+
+std::string py_strip(std::string_view s);
+std::string py_lstrip(std::string_view s);
+std::string py_rstrip(std::string_view s);
+// Strips any of the characters of chars (Python s.strip(chars)).
+std::string py_strip_chars(std::string_view s, std::string_view chars);
+std::vector<std::string> py_split(std::string_view s);  // s.split()
+std::vector<std::string> py_split(std::string_view s, std::string_view sep, int maxsplit = -1);
+std::string py_join(const std::vector<std::string>& parts, std::string_view sep);
+
+std::string py_lower(std::string_view s);  // full Unicode case mapping, locale-independent
+std::string py_upper(std::string_view s);
+
+bool starts_with(std::string_view s, std::string_view prefix);
+bool ends_with(std::string_view s, std::string_view suffix);
+std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
+
+// int(s) and float(s): surrounding white space allowed, nothing else; nullopt where Python raises.
+std::optional<long long> py_int(std::string_view s);
+std::optional<double> py_float(std::string_view s);
+// round(x) and round(x, ndigits): ties to even.
+double py_round(double x, int ndigits = 0);
+long long py_round_int(double x);
+
+// bool(v) for a JSON value: null, false, 0, 0.0, "", [] and {} are false.
+bool py_truthy(const Json& v);
+// str(v) of a JSON value as Python would print the decoded value (True, None, 1.0, {'a': 1}).
+std::string py_str(const Json& v);
+
+// Fills "{name}" placeholders; "{{" and "}}" are literal braces; inserted text is not searched
+// again; values for names the text does not use are ignored.
+class MissingPlaceholder : public std::runtime_error {
+ public:
+  explicit MissingPlaceholder(const std::string& name)
+      : std::runtime_error("missing placeholder: " + name), name_(name) {}
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+using FillValues = std::map<std::string, std::string, std::less<>>;
+std::string fill(std::string_view text, const FillValues& values);  // throws MissingPlaceholder
+// The placeholder names a text uses, in order of first use.
+std::vector<std::string> placeholders(std::string_view text);
+
+}  // namespace qm

@@ -1,0 +1,27 @@
+// UTF-8 text in std::string: every length, cut and position is in code points.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// Replaces every ill-formed byte sequence with U+FFFD; never fails.
+std::string utf8_sanitize(std::string_view s);
+bool utf8_valid(std::string_view s);
+
+std::u32string utf8_decode(std::string_view s);  // bad bytes become U+FFFD
+std::string utf8_encode(std::u32string_view s);
+void utf8_append(std::string& out, char32_t cp);
+
+// Reads the code point at byte offset pos and advances pos; false at the end.
+// Bad bytes read as U+FFFD, one byte at a time.
+bool utf8_next(std::string_view s, std::size_t& pos, char32_t& cp);
+
+std::size_t utf8_length(std::string_view s);
+// The first n code points (Python s[:n]).
+std::string utf8_cut(std::string_view s, std::size_t n);
+// Python s[start:start+n] in code points.
+std::string utf8_substr(std::string_view s, std::size_t start, std::size_t n = std::string::npos);
+
+}  // namespace qm
