@@ -1,0 +1,45 @@
+#include "platform/fake/fake_platform.h"
+
+namespace qm {
+
+std::unique_ptr<CaptureContext> FakePlatform::open_capture() {
+  if (!capture_factory) throw PlatformError("no capture in this test");
+  return capture_factory();
+}
+
+// A reversible stand-in that is visibly not the clear text.
+std::optional<std::string> FakePlatform::protect_data(const std::string& plain) {
+  if (protect_fails) return std::nullopt;
+  std::string out = "FAKE";
+  for (char c : plain) out.push_back(static_cast<char>(c ^ 0x5a));
+  return out;
+}
+
+std::optional<std::string> FakePlatform::unprotect_data(const std::string& blob) {
+  if (blob.rfind("FAKE", 0) != 0) return std::nullopt;
+  std::string out;
+  for (char c : blob.substr(4)) out.push_back(static_cast<char>(c ^ 0x5a));
+  return out;
+}
+
+void FakePlatform::beep() { record("beep"); }
+bool FakePlatform::open_link(const std::string& url) {
+  record("open_link " + url);
+  return true;
+}
+bool FakePlatform::set_app_id(const std::string& id) {
+  record("set_app_id " + id);
+  return true;
+}
+
+std::vector<std::string> FakePlatform::calls() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return calls_;
+}
+
+void FakePlatform::record(std::string call) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  calls_.push_back(std::move(call));
+}
+
+}  // namespace qm

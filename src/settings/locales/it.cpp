@@ -1,0 +1,10 @@
+#include "settings/locales/locale_table.h"
+
+namespace qm {
+
+const LocaleTable& locale_it() {
+  static const LocaleTable table{};
+  return table;
+}
+
+}  // namespace qm
