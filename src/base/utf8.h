@@ -15,7 +15,7 @@ std::string utf8_encode(std::u32string_view s);
 void utf8_append(std::string& out, char32_t cp);
 
 // Reads the code point at byte offset pos and advances pos; false at the end.
-// Bad bytes read as U+FFFD, one byte at a time.
+// Bad bytes read as U+FFFD, one per maximal ill-formed subpart (as utf8_decode counts them).
 bool utf8_next(std::string_view s, std::size_t& pos, char32_t& cp);
 
 std::size_t utf8_length(std::string_view s);
