@@ -220,8 +220,8 @@ const LocaleTable& locale_de() {
           {"key_saved", "Ein Schlüssel ist gespeichert (Feld leer lassen, um ihn zu behalten)."},
           {"key_none", "Kein Schlüssel hinterlegt."},
           {"key_note",
-           "Einen Schlüssel erstellst du in der Anthropic Console unter „API Keys“. Er wird "
-           "verschlüsselt auf diesem Computer gespeichert."},
+           "Einen Schlüssel erstellst du in der Anthropic Console: console.anthropic.com → API "
+           "Keys. Er wird verschlüsselt auf diesem Computer gespeichert."},
           {"tr_claude_nokey", "Kein Claude-API-Schlüssel hinterlegt"},
           {"tr_claude_badkey", "der Claude-API-Schlüssel ist ungültig"},
           {"tr_claude_credit", "das Guthaben bei der Claude API reicht nicht aus"},
@@ -235,9 +235,9 @@ const LocaleTable& locale_de() {
            "API-Schlüssel nötig"},
           {"api_url", "URL:"},
           {"oa_note",
-           "Einen Schlüssel erstellst du auf der OpenAI Platform unter „API keys“. Er wird "
-           "verschlüsselt auf diesem Computer gespeichert. Ändere die URL nur für einen anderen "
-           "kompatiblen Dienst."},
+           "Einen Schlüssel erstellst du auf der OpenAI Platform: platform.openai.com → API keys. "
+           "Er wird verschlüsselt auf diesem Computer gespeichert. Ändere die URL nur für einen "
+           "anderen kompatiblen Dienst."},
           {"tr_oa_nokey", "Kein OpenAI-API-Schlüssel hinterlegt"},
           {"tr_refused", "Übersetzung für diese Nachricht nicht verfügbar"},
           {"dest_whisper", "Flüstern an {name}"},

@@ -220,8 +220,8 @@ const LocaleTable& locale_fr() {
           {"key_saved", "Une clé est enregistrée (laissez le champ vide pour la conserver)."},
           {"key_none", "Aucune clé définie."},
           {"key_note",
-           "Créez une clé dans la console Anthropic, page « API Keys ». Elle est stockée chiffrée "
-           "sur cet ordinateur."},
+           "Créez une clé dans la console Anthropic : console.anthropic.com → API Keys. Elle est "
+           "stockée chiffrée sur cet ordinateur."},
           {"tr_claude_nokey", "Clé API Claude non définie"},
           {"tr_claude_badkey", "la clé API Claude n’est pas valide"},
           {"tr_claude_credit", "le crédit de l’API Claude est insuffisant"},
@@ -233,8 +233,9 @@ const LocaleTable& locale_fr() {
            "API OpenAI (ChatGPT) ou service compatible — payant, nécessite votre propre clé API"},
           {"api_url", "URL :"},
           {"oa_note",
-           "Créez une clé sur la plateforme OpenAI, page « API keys ». Elle est stockée chiffrée sur "
-           "cet ordinateur. Ne modifiez l’URL que pour un autre service compatible."},
+           "Créez une clé sur la plateforme OpenAI : platform.openai.com → API keys. Elle est "
+           "stockée chiffrée sur cet ordinateur. Ne modifiez l’URL que pour un autre service "
+           "compatible."},
           {"tr_oa_nokey", "Clé API OpenAI non définie"},
           {"tr_refused", "traduction indisponible pour ce message"},
           {"dest_whisper", "chuchoter à {name}"},
