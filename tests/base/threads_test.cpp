@@ -1,0 +1,104 @@
+// test-labels: threads
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/queue.h"
+#include "base/regex.h"
+
+namespace qm {
+namespace {
+
+TEST(Queue, KeepsOrderAndDrains) {
+  Queue<std::string> q;
+  EXPECT_TRUE(q.empty());
+  EXPECT_FALSE(q.try_get());
+  EXPECT_FALSE(q.get_for(0.0));
+  for (const char* s : {"a", "b", "c", "d"}) q.put(s);
+  EXPECT_EQ(q.size(), 4u);
+  EXPECT_EQ(q.get(), "a");
+  EXPECT_EQ(q.try_get(), "b");
+  EXPECT_EQ(q.get_for(0.0), "c");
+  q.put("e");
+  EXPECT_EQ(q.drain(), (std::vector<std::string>{"d", "e"}));
+  EXPECT_TRUE(q.empty());
+}
+
+TEST(Queue, BlockingGetIsWokenByPut) {
+  Queue<int> q;
+  Queue<int> started;
+  std::thread consumer([&] {
+    started.put(1);
+    const int v = q.get();  // blocks until the main thread puts
+    started.put(v * 10);
+  });
+  EXPECT_EQ(started.get(), 1);
+  q.put(7);
+  EXPECT_EQ(started.get(), 70);
+  consumer.join();
+}
+
+TEST(Queue, ManyProducersLoseNothingAndKeepEachOnesOrder) {
+  Queue<std::pair<int, int>> q;
+  constexpr int kProducers = 4, kItems = 2000;
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p)
+    producers.emplace_back([&, p] {
+      for (int i = 0; i < kItems; ++i) q.put({p, i});
+    });
+  std::vector<int> next(kProducers, 0);
+  for (int n = 0; n < kProducers * kItems; ++n) {
+    const auto [p, i] = q.get();
+    EXPECT_EQ(i, next[static_cast<std::size_t>(p)]++);
+  }
+  for (auto& t : producers) t.join();
+  EXPECT_TRUE(q.empty());
+}
+
+TEST(Event, WaitIsWokenBySetFromAnotherThread) {
+  Event e;
+  Queue<int> ready;
+  std::atomic<bool> woke{false};
+  std::thread waiter([&] {
+    ready.put(1);
+    woke = e.wait_for(3600.0);  // would hang the test if set() did not wake it
+  });
+  ready.get();
+  e.set();
+  waiter.join();
+  EXPECT_TRUE(woke);
+}
+
+TEST(FakeClock, ConcurrentSleepsAllCount) {
+  FakeClock clock(0.0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 1000; ++i) clock.sleep(0.5);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(clock.now(), 2000.0);
+}
+
+TEST(Regex, OneObjectServesSeveralThreads) {
+  const Regex r("(\\w+)@(\\w+)\\s", Regex::IGNORECASE);
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      const std::string text = "user" + std::to_string(t) + "@host ";
+      for (int i = 0; i < 500; ++i) {
+        const auto m = r.search(text);
+        if (!m || m->group(1) != "user" + std::to_string(t) || r.sub("\\2", text) != "host") ++bad;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(bad, 0);
+}
+
+}  // namespace
+}  // namespace qm
