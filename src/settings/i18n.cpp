@@ -43,6 +43,8 @@ TrValue::TrValue(double number) : text_(py_str(Json(number))) {}
 Tr::Tr(std::optional<std::string_view> ui)
     : ui_(ui_or_english(ui)), loc_(find_locale(ui_)) {}
 
+Tr::Tr(std::string_view ui, const LocaleTable& loc) : ui_(ui_or_english(ui)), loc_(&loc) {}
+
 std::string_view Tr::choose(std::string_view key) const {
   const TextEntry* entry = find_text(key);
   // The locale tables are never consulted for a key the main table lacks: such a key is a

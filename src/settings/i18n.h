@@ -11,11 +11,13 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/pytext.h"
 #include "settings/languages.h"
@@ -234,6 +236,9 @@ class Tr {
  public:
   // Any code outside the thirteen interface languages (none, "", "xx") becomes "en".
   explicit Tr(std::optional<std::string_view> ui = "en");
+  // Words ui's texts from the given table instead of its entry in LOCALES (a table under review,
+  // or one missing keys in a test). The table must outlive the Tr.
+  Tr(std::string_view ui, const LocaleTable& loc);
 
   // The text of key in this language with the values filled in. With no values the text comes
   // back unchanged, braces included. Throws UnknownTextKey for a key S lacks and
@@ -262,5 +267,32 @@ using TrPtr = std::shared_ptr<const Tr>;
 inline TrPtr make_tr(std::optional<std::string_view> ui = "en") {
   return std::make_shared<const Tr>(ui);
 }
+
+// The application's current Tr: the GUI thread replaces it, worker threads take a copy of the
+// pointer and keep using that Tr for as long as they hold it. A mutex rather than
+// std::atomic<std::shared_ptr>, whose libstdc++ 12 form ThreadSanitizer reports as racy.
+class TrHolder {
+ public:
+  explicit TrHolder(TrPtr tr = make_tr()) : tr_(std::move(tr)) {}
+  TrHolder(const TrHolder&) = delete;
+  TrHolder& operator=(const TrHolder&) = delete;
+
+  TrPtr load() const {
+    std::lock_guard lock(mutex_);
+    return tr_;
+  }
+  void store(TrPtr tr) {
+    TrPtr old;
+    {
+      std::lock_guard lock(mutex_);
+      old = std::exchange(tr_, std::move(tr));
+    }
+    // The old Tr, when this was its last owner, goes away outside the lock.
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  TrPtr tr_;
+};
 
 }  // namespace qm
