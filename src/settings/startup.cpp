@@ -118,7 +118,8 @@ int run_guarded(const std::function<void()>& body, const ProgramPaths& paths, Pl
   return 1;
 }
 
-int program_main(int argc, char** argv, const AppStart& start, std::shared_ptr<Platform> platform) {
+int program_main(int argc, char** argv, const AppStart& start, std::shared_ptr<Platform> platform,
+                 const ErrorBox& box) {
   StartOptions options;
   for (int i = 1; i < argc; ++i) options.args.emplace_back(argv[i]);
   try {
@@ -134,7 +135,7 @@ int program_main(int argc, char** argv, const AppStart& start, std::shared_ptr<P
   options.platform = platform;
   options.demo = has_flag(options.args, "--demo");
   options.ollama = has_flag(options.args, "--ollama");
-  return run_guarded([&] { start(options); }, options.paths, *platform);
+  return run_guarded([&] { start(options); }, options.paths, *platform, box);
 }
 
 void run_stand_in_app(const StartOptions& options) {

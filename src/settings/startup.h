@@ -72,7 +72,8 @@ int run_guarded(const std::function<void()>& body, const ProgramPaths& paths, Pl
 
 // Everything main does: settles the folders (from platform; the X11 one when null), imports the
 // former settings, reads the switches and runs start inside the crash guard. The exit status.
-int program_main(int argc, char** argv, const AppStart& start, std::shared_ptr<Platform> platform = nullptr);
+int program_main(int argc, char** argv, const AppStart& start, std::shared_ptr<Platform> platform = nullptr,
+                 const ErrorBox& box = show_error_box);
 
 // Until the application object exists: the root window titled APP_TITLE, running until closed.
 void run_stand_in_app(const StartOptions& options);
