@@ -136,9 +136,9 @@ const LocaleTable& locale_de() {
           {"adv_closed", "▸ Erweitert: eigener API-Schlüssel, Serveradresse"},
           {"adv_open", "▾ Erweitert: eigener API-Schlüssel, Serveradresse"},
           {"ctx_pub_note",
-           "In öffentlichen Kanälen (Allgemein, Handel, Sagen, Schreien) sind Kontext nur die "
-           "vorherigen Zeilen desselben Spielers aus der letzten Minute – Nachrichten anderer "
-           "gehören dort meist nicht zum Thema."},
+           "In öffentlichen Kanälen (Allgemein, Handel, Sagen, Schreien) dienen als Kontext nur "
+           "die vorherigen Zeilen desselben Spielers aus der letzten Minute – Nachrichten anderer "
+           "gehören dort nicht zum Thema."},
           {"ctx_dm", "Kontext beim Flüstern:"},
           {"ctx_off", "aus"},
           {"ctx_n", "{n} Nachr."},

@@ -258,7 +258,7 @@ const LocaleTable& locale_pt() {
            "3. A tradução está na sua área de transferência: no jogo, pressione Ctrl+V → Enter."},
           {"ob_ok", "Entendi"},
           {"st_lost", "⚠ addon não visível — jogo minimizado ou janela coberta? Teste: /qm test"},
-          {"tr_paused_click", "não traduzida (pausado) — clique para traduzir"},
+          {"tr_paused_click", "não traduzida (em pausa) — clique para traduzir"},
           {"tr_later_click", "não traduzida (outra aba) — clique para traduzir"},
           {"pause_afk",
            "Os canais públicos não estão sendo traduzidos: seu personagem está AFK. A tradução "
