@@ -112,9 +112,22 @@ std::string from_bytes(State& st, const char* p, int n) {
   Tcl_UtfToExternalDString(st.utf8, p, n, &ds);
   std::string out(Tcl_DStringValue(&ds), static_cast<std::size_t>(Tcl_DStringLength(&ds)));
   Tcl_DStringFree(&ds);
-  // A widget index can split a surrogate pair; what is left is no character.
-  if (!utf8_valid(out)) out = utf8_sanitize(out);
-  return out;
+  if (utf8_valid(out)) return out;
+  // A widget index can split a surrogate pair; the half left over becomes one U+FFFD.
+  std::string fixed;
+  fixed.reserve(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b1 = i + 1 < out.size() ? static_cast<unsigned char>(out[i + 1]) : 0;
+    const auto b2 = i + 2 < out.size() ? static_cast<unsigned char>(out[i + 2]) : 0;
+    if (static_cast<unsigned char>(out[i]) == 0xED && b1 >= 0xA0 && b1 <= 0xBF && b2 >= 0x80 &&
+        b2 <= 0xBF) {
+      fixed += "\xEF\xBF\xBD";
+      i += 2;
+    } else {
+      fixed.push_back(out[i]);
+    }
+  }
+  return utf8_sanitize(fixed);
 }
 
 std::string from_obj(State& st, Tcl_Obj* o) {

@@ -1,5 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
+#include "platform/web_link.h"
+
 namespace qm {
 
 std::unique_ptr<CaptureContext> FakePlatform::open_capture() {
@@ -23,9 +25,10 @@ std::optional<std::string> FakePlatform::unprotect_data(const std::string& blob)
 }
 
 void FakePlatform::beep() { record("beep"); }
+// Refuses what the real platform refuses, so callers see the same answers.
 bool FakePlatform::open_link(const std::string& url) {
   record("open_link " + url);
-  return true;
+  return is_web_link(url) && !open_link_fails;
 }
 bool FakePlatform::set_app_id(const std::string& id) {
   record("set_app_id " + id);

@@ -17,6 +17,8 @@ class FakePlatform : public Platform {
   // Makes the capture context; unset: open_capture throws PlatformError.
   std::function<std::unique_ptr<CaptureContext>()> capture_factory;
   bool protect_fails = false;
+  // open_link of an acceptable link fails as when no browser can be started.
+  bool open_link_fails = false;
 
   std::optional<std::string> ui_locale() override { return locale; }
   std::string data_base_dir() override { return base_dir; }

@@ -1,4 +1,5 @@
 #include <X11/Xlib.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +10,10 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/web_link.h"
 #include "platform/x11/key_store.h"
 #include "platform/x11/x11_capture.h"
+#include "tk/tk.h"
 
 extern char** environ;
 
@@ -25,9 +28,16 @@ std::string env_or_empty(const char* name) {
 class X11Platform : public Platform {
  public:
   std::optional<std::string> ui_locale() override {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    // LANGUAGE is a priority list ("uk:ru"); its first named entry counts.
+    const std::string language = env_or_empty("LANGUAGE");
+    for (std::size_t start = 0; start <= language.size();) {
+      std::size_t end = language.find(':', start);
+      if (end == std::string::npos) end = language.size();
+      if (end > start) return language.substr(start, end - start);
+      start = end + 1;
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
       std::string v = env_or_empty(name);
-      if (name == std::string("LANGUAGE")) v = v.substr(0, v.find(':'));  // a priority list
       if (!v.empty()) return v;
     }
     return std::nullopt;
@@ -36,9 +46,12 @@ class X11Platform : public Platform {
   std::string data_base_dir() override {
     std::string v = env_or_empty("APPDATA");
     if (!v.empty()) return v;
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base directory rules say.
     v = env_or_empty("XDG_CONFIG_HOME");
-    if (!v.empty()) return v;
-    return (std::filesystem::path(env_or_empty("HOME")) / ".config").string();
+    if (!v.empty() && v[0] == '/') return v;
+    std::string home = home_dir();
+    if (home.empty()) return program_dir();
+    return (std::filesystem::path(home) / ".config").string();
   }
 
   std::string program_dir() override {
@@ -58,6 +71,8 @@ class X11Platform : public Platform {
   }
 
   void beep() override {
+    if (ring_bell()) return;
+    // No Tk on this thread: ring through a connection of our own.
     Display* d = XOpenDisplay(nullptr);
     if (!d) return;
     XBell(d, 0);
@@ -65,8 +80,7 @@ class X11Platform : public Platform {
   }
 
   bool open_link(const std::string& url) override {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
-    if (url.find_first_of(std::string("\0\r\n", 3)) != std::string::npos) return false;
+    if (!is_web_link(url)) return false;
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
@@ -76,12 +90,21 @@ class X11Platform : public Platform {
   }
 
   bool set_app_id(const std::string& id) override {
-    app_id_ = id;
+    set_app_class(id);  // WM_CLASS of the Tk root windows
     return true;
   }
 
  private:
-  std::string app_id_;
+  static std::string home_dir() {
+    std::string home = env_or_empty("HOME");
+    if (!home.empty()) return home;
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::string buf(16384, '\0');
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+      return found->pw_dir;
+    return {};
+  }
 };
 
 }  // namespace

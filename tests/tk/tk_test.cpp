@@ -1,0 +1,327 @@
+// test-labels: gui
+#include "tk/tk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "support/temp_dir.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+    log_ = dir_ / "errors.log";
+    TkOptions o;
+    o.error_sink = file_error_sink(log_.string());
+    tk_ = std::make_unique<Tk>(std::move(o));
+  }
+
+  // Event generate reaches only widgets that are on screen.
+  void show(const std::string& path) {
+    tk_->call({"pack", path});
+    tk_->update();
+  }
+
+  std::string log() const { return fs::exists(log_) ? test::read_file(log_) : std::string(); }
+
+  // Runs the event loop until done() holds; every wait ends at an event, never at a clock.
+  template <class Pred>
+  void run_until(Pred done) {
+    for (int i = 0; i < 100000 && !done(); ++i) tk_->do_one_event(true);
+    ASSERT_TRUE(done());
+  }
+
+  test::TempDir dir_;
+  fs::path log_;
+  std::unique_ptr<Tk> tk_;
+};
+
+// Texts that would run commands, expand variables or break quoting if they were parsed as Tcl.
+std::vector<std::string> hostile_texts(const fs::path& marker) {
+  return {
+      "[exec touch " + marker.string() + "]",
+      "$env(HOME)",
+      "{",
+      "}",
+      "\\",
+      "\"",
+      "a } b { c",
+      "\xF0\x9F\x98\x80 emoji",                                   // U+1F600, outside the BMP
+      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",     // Cyrillic
+      "mix [set x] $y {z} \\n \xF0\x9F\x8E\xB2 \xD0\x96",
+      "line\nbreak\ttab",
+      "",
+  };
+}
+
+TEST_F(TkTest, TextWidgetKeepsHostileTextUnchanged) {
+  const fs::path marker = dir_ / "FILE";
+  tk_->call({"text", ".t"});
+  tk_->call({"label", ".l"});
+  for (const std::string& s : hostile_texts(marker)) {
+    SCOPED_TRACE(s);
+    tk_->call({".t", "delete", "1.0", "end"});
+    tk_->call({".t", "insert", "end", s, tcl_list({"tag one", "{t}"})});
+    EXPECT_EQ(tk_->call({".t", "get", "1.0", "end-1c"}), s);
+    tk_->call({".l", "configure", "-text", s});
+    EXPECT_EQ(tk_->call({".l", "cget", "-text"}), s);
+    EXPECT_EQ(tk_->call({"set", "v", s}), s);
+  }
+  tk_->update();
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(TkTest, TextLeavingTclIsValidUtf8) {
+  tk_->call({"text", ".t"});
+  tk_->call({".t", "insert", "end", "\xF0\x9F\x98\x80"});
+  // Tk counts a character outside the BMP as two; half of it is no character.
+  EXPECT_EQ(tk_->call_int({".t", "count", "-chars", "1.0", "end-1c"}), 2);
+  const std::string half = tk_->call({".t", "get", "1.0", "1.1"});
+  EXPECT_TRUE(utf8_valid(half));
+  EXPECT_EQ(half, "\xEF\xBF\xBD");
+  // Ill-formed input arrives as U+FFFD, not as Latin-1 guesses.
+  EXPECT_EQ(tk_->call({"set", "v", std::string("a\xFF" "b")}), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(tk_->call({"set", "v", std::string("a\0b", 3)}), std::string("a\0b", 3));
+}
+
+TEST_F(TkTest, TclListKeepsEveryElement) {
+  const fs::path marker = dir_ / "FILE";
+  std::vector<std::string> items = hostile_texts(marker);
+  items.push_back("#comment");
+  items.push_back(std::string("nul\0inside", 10));
+  const std::string list = tcl_list(items);
+  EXPECT_EQ(tk_->call_int({"llength", list}), static_cast<long long>(items.size()));
+  EXPECT_EQ(tk_->split_list(list), items);
+  EXPECT_EQ(tk_->call_list({"lrange", list, 0, "end"}), items);
+  EXPECT_THROW(tk_->split_list("{unbalanced"), TclError);
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(TkTest, FailedCallThrowsTclErrorWithItsMessage) {
+  try {
+    tk_->call({"no_such_command", "x"});
+    FAIL() << "no error";
+  } catch (const TclError& e) {
+    EXPECT_NE(std::string(e.what()).find("no_such_command"), std::string::npos);
+  }
+  EXPECT_THROW(tk_->call_int({"set", "v", "abc"}), TclError);
+  EXPECT_EQ(tk_->call({"set", "v", "after error"}), "after error");
+}
+
+TEST_F(TkTest, ExitIsGone) {
+  EXPECT_THROW(tk_->call({"exit", 0}), TclError);
+  EXPECT_EQ(tk_->call({"info", "commands", "exit"}), "");
+  EXPECT_TRUE(tk_->root_alive());
+}
+
+TEST_F(TkTest, BindingFieldsArriveAsText) {
+  const fs::path marker = dir_ / "FILE";
+  tk_->call({"frame", ".f"});
+  show(".f");
+  std::vector<Args> got;
+  tk_->bind(".f", "<<Msg>>", [&](const Args& a) { got.push_back(a); }, {"%d", "%W"});
+  for (const std::string& s : hostile_texts(marker)) tk_->call({"event", "generate", ".f", "<<Msg>>", "-data", s});
+  const auto texts = hostile_texts(marker);
+  ASSERT_EQ(got.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(got[i], (Args{texts[i], ".f"}));
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_THROW(tk_->bind(".f", "<<Msg>>", [] {}, {"%d; exec touch x"}), std::invalid_argument);
+}
+
+TEST_F(TkTest, ThrowingCallbackIsLoggedAndTheLoopGoesOn) {
+  tk_->call({"frame", ".f"});
+  show(".f");
+  tk_->bind(".f", "<<Boom>>", [](const Args&) { throw std::runtime_error("boom in binding"); });
+  bool later = false;
+  tk_->call({"event", "generate", ".f", "<<Boom>>"});
+  tk_->after(0, [&] { later = true; });
+  run_until([&] { return later; });
+
+  const std::string text = log();
+  EXPECT_EQ(text.rfind("\n--- ", 0), 0u) << text;
+  EXPECT_NE(text.find("binding bind .f <<Boom>>"), std::string::npos) << text;
+  EXPECT_NE(text.find("std::runtime_error: boom in binding\n"), std::string::npos) << text;
+
+  // A throwing -command and a throwing timer go the same way.
+  tk_->call({"button", ".b", "-command", tk_->command([] { throw std::logic_error("boom in command"); }, ".b")});
+  tk_->call({".b", "invoke"});
+  bool fired = false;
+  tk_->after(0, [] { throw 7; });
+  tk_->after(1, [&] { fired = true; });
+  run_until([&] { return fired; });
+  EXPECT_NE(log().find("std::logic_error: boom in command"), std::string::npos);
+  EXPECT_NE(log().find("unknown exception"), std::string::npos);
+  EXPECT_TRUE(tk_->root_alive());
+}
+
+TEST_F(TkTest, BackgroundErrorReachesTheSink) {
+  tk_->call({"after", 0, "error {tcl went wrong}"});
+  tk_->update();
+  const std::string text = log();
+  EXPECT_NE(text.find("Tcl background error"), std::string::npos) << text;
+  EXPECT_NE(text.find("TclError: tcl went wrong\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("while executing"), std::string::npos) << text;  // Tcl's own trace
+}
+
+TEST_F(TkTest, SinkThatThrowsDoesNotStopTheLoop) {
+  int calls = 0;
+  tk_->set_error_sink([&](const std::string&) {
+    ++calls;
+    throw std::runtime_error("disk full");
+  });
+  bool fired = false;
+  tk_->after(0, [] { throw std::runtime_error("x"); });
+  tk_->after(1, [&] { fired = true; });
+  run_until([&] { return fired; });
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TkTest, CallbackResultsAndBreak) {
+  const std::string cmd = tk_->command([](const Args& a) { return a.at(0) + "+" + a.at(1); });
+  EXPECT_EQ(tk_->call({cmd, "[x]", "$y"}), "[x]+$y");
+
+  tk_->call({"frame", ".f"});
+  show(".f");
+  int widget = 0, all = 0;
+  tk_->bind("all", "<<Ping>>", [&] { ++all; });
+  tk_->bind(".f", "<<Ping>>", [&] { ++widget; });
+  tk_->call({"event", "generate", ".f", "<<Ping>>"});
+  EXPECT_EQ(widget, 1);
+  EXPECT_EQ(all, 1);
+  // kBreak from a binding keeps the event from the later binding tags.
+  tk_->bind(".f", "<<Ping>>", [&] {
+    ++widget;
+    return kBreak;
+  });
+  tk_->call({"event", "generate", ".f", "<<Ping>>"});
+  EXPECT_EQ(widget, 2);
+  EXPECT_EQ(all, 1);
+  tk_->unbind("all", "<<Ping>>");
+}
+
+TEST_F(TkTest, CancelledTimerNeverFires) {
+  int early = 0, late = 0;
+  TimerHandle a = tk_->after(1, [&] { ++early; });
+  TimerHandle b = tk_->after(20, [&] { ++late; });
+  EXPECT_TRUE(a.pending());
+  EXPECT_EQ(tk_->timer_count(), 2u);
+  a.cancel();
+  EXPECT_FALSE(a.pending());
+  run_until([&] { return late == 1; });
+  EXPECT_EQ(early, 0);
+  EXPECT_FALSE(b.pending());
+  b.cancel();  // after it fired
+  a.cancel();  // twice
+  EXPECT_EQ(tk_->timer_count(), 0u);
+
+  // A timer that cancels itself while running, and a handle that outlives the Tk object.
+  TimerHandle self;
+  bool ran = false;
+  self = tk_->after(0, [&] {
+    self.cancel();
+    ran = true;
+  });
+  run_until([&] { return ran; });
+  TimerHandle orphan = tk_->after(100000, [] {});
+  tk_.reset();
+  EXPECT_FALSE(orphan.pending());
+  orphan.cancel();
+}
+
+TEST_F(TkTest, DestroyedWidgetFreesItsCallbacks) {
+  tk_->call({"text", ".keep"});
+  tk_->bind(".keep", "<<Keep>>", [] {});
+  const std::size_t base = tk_->callback_count();
+
+  bool destroy_seen = false;
+  tk_->call({"frame", ".f"});
+  tk_->call({"button", ".f.b", "-command", tk_->command([] {}, ".f.b")});
+  tk_->call({"text", ".f.t"});
+  tk_->bind(".f", "<Destroy>", [&](const Args& a) {
+    if (a.at(0) == ".f") destroy_seen = true;
+  }, {"%W"});
+  tk_->tag_bind(".f.t", "m1", "<Button-1>", [] {});
+  tk_->tag_bind(".f.t", "m2", "<Button-1>", [] {});
+  tk_->call({"canvas", ".f.c"});
+  tk_->item_bind(".f.c", "all", "<Enter>", [] {});
+  EXPECT_EQ(tk_->callback_count(), base + 5);
+
+  // Binding the same slot again replaces the old callback instead of adding one.
+  for (int i = 0; i < 3; ++i) tk_->tag_bind(".f.t", "m1", "<Button-1>", [] {});
+  tk_->bind(".f", "<Destroy>", [&](const Args& a) {
+    if (a.at(0) == ".f") destroy_seen = true;
+  }, {"%W"});
+  EXPECT_EQ(tk_->callback_count(), base + 5);
+  tk_->tag_delete(".f.t", {"m2"});
+  EXPECT_EQ(tk_->callback_count(), base + 4);
+
+  tk_->call({"destroy", ".f"});
+  tk_->update();
+  EXPECT_TRUE(destroy_seen);  // the widget's own <Destroy> binding still ran
+  EXPECT_EQ(tk_->callback_count(), base);
+  EXPECT_EQ(log(), "");
+
+  // The same path made again gets fresh callbacks that live.
+  tk_->call({"frame", ".f"});
+  bool hit = false;
+  tk_->bind(".f", "<<Hit>>", [&] { hit = true; });
+  show(".f");
+  tk_->call({"event", "generate", ".f", "<<Hit>>"});
+  EXPECT_TRUE(hit);
+}
+
+TEST_F(TkTest, CallbackMayDestroyItsOwnWidget) {
+  const std::size_t base = tk_->callback_count();
+  bool after_destroy = false;
+  tk_->call({"button", ".b", "-command", tk_->command([&] {
+    tk_->call({"destroy", ".b"});
+    tk_->update();
+    after_destroy = true;  // the callback object is still alive here
+  }, ".b")});
+  tk_->call({".b", "invoke"});
+  tk_->update();
+  EXPECT_TRUE(after_destroy);
+  EXPECT_EQ(tk_->callback_count(), base);
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(TkTest, ForgetFreesACommand) {
+  const std::size_t base = tk_->callback_count();
+  const std::string cmd = tk_->command([] {});
+  EXPECT_EQ(tk_->callback_count(), base + 1);
+  tk_->forget(cmd);
+  tk_->forget(cmd);
+  EXPECT_EQ(tk_->callback_count(), base);
+  EXPECT_THROW(tk_->call({cmd}), TclError);
+}
+
+TEST_F(TkTest, MainloopEndsWithTheRootWindow) {
+  EXPECT_TRUE(ring_bell());
+  tk_->after(0, [&] { tk_->quit(); });
+  tk_->mainloop();
+  EXPECT_FALSE(tk_->root_alive());
+  EXPECT_FALSE(ring_bell());
+  EXPECT_EQ(tk_->x_display(), nullptr);
+  tk_->quit();  // nothing left to destroy
+}
+
+TEST_F(TkTest, ClassNameOfTheRootWindow) {
+  TkOptions o;
+  o.class_name = "QuillmotChat.App";
+  Tk other(std::move(o));
+  EXPECT_EQ(other.call({"winfo", "class", "."}), "QuillmotChat.App");
+}
+
+}  // namespace
+}  // namespace qm
