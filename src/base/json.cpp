@@ -85,6 +85,31 @@ bool mark_nonfinite(std::string& text) {
   return changed;
 }
 
+// Python's json gives up near a thousand levels (RecursionError); deeper text is refused, so that
+// no recursive walk over a loaded value can run out of stack.
+constexpr int kMaxDepth = 1000;
+
+bool too_deep(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 void unmark_nonfinite(Json& v) {
   if (v.is_string()) {
     const auto& s = v.get_ref<const std::string&>();
@@ -221,6 +246,7 @@ const Json* member(const Json& obj, std::string_view key) {
 std::optional<Json> json_load(std::string_view text) {
   try {
     std::string clean = utf8_sanitize(text);
+    if (too_deep(clean)) return std::nullopt;
     const bool marked = mark_nonfinite(clean);
     Json v = Json::parse(clean, nullptr, /*allow_exceptions=*/false);
     if (v.is_discarded()) return std::nullopt;

@@ -34,6 +34,9 @@ class Queue {
     return item;
   }
   std::optional<T> get_for(double seconds) {
+    // A huge timeout would overflow the clock arithmetic and return at once; cap it (~3 years).
+    if (!(seconds > 0.0)) seconds = 0.0;
+    if (seconds > 1e8) seconds = 1e8;
     std::unique_lock<std::mutex> lock(mutex_);
     if (!ready_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !items_.empty(); }))
       return std::nullopt;

@@ -90,6 +90,26 @@ std::string translate_pattern(std::string_view p, bool verbose) {
       if (i < p.size() && p[i] == ']') out.push_back(p[i++]);  // a leading ] is literal
       continue;
     }
+    if (c == '{' && i + 1 < p.size() && p[i + 1] == ',') {
+      // Python reads x{,n} as x{0,n}; PCRE2 10.42 would take the braces literally.
+      std::size_t k = i + 2;
+      while (k < p.size() && p[k] >= '0' && p[k] <= '9') ++k;
+      if (k > i + 2 && k < p.size() && p[k] == '}') {
+        out += "{0";
+        ++i;
+        continue;
+      }
+    }
+    if (c == '(' && i + 2 < p.size() && p[i + 1] == '?' && std::isalpha(static_cast<unsigned char>(p[i + 2]))) {
+      // Inline flags such as (?x) or (?ix:...): note verbose mode for the comment rule below.
+      std::size_t k = i + 2;
+      bool on = true;
+      while (k < p.size() && (std::isalpha(static_cast<unsigned char>(p[k])) || p[k] == '-')) {
+        if (p[k] == '-') on = false;
+        if (p[k] == 'x' && on) verbose = true;
+        ++k;
+      }
+    }
     if (c == '(' && p.substr(i, 3) == "(?#") {  // comment group
       const std::size_t end = p.find(')', i);
       const std::size_t stop = end == std::string_view::npos ? p.size() : end + 1;

@@ -92,6 +92,15 @@ TEST(JsonLoad, NotJsonGivesNothing) {
     EXPECT_FALSE(json_load(bad).has_value()) << bad;
 }
 
+TEST(JsonLoad, RefusesNestingDeeperThanPythonReads) {
+  const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_TRUE(json_load(nested(900)).has_value());
+  EXPECT_FALSE(json_load(nested(1001)).has_value());
+  EXPECT_FALSE(json_load(nested(200000)).has_value());
+  // Brackets inside strings do not count.
+  EXPECT_TRUE(json_load("[\"" + std::string(5000, '[') + "\"]").has_value());
+}
+
 TEST(JsonLoad, BadUtf8BecomesReplacementCharacter) {
   const auto v = json_load("{\"k\": \"a\xFF" "b\", \"c\xC3\": 1}");
   ASSERT_TRUE(v.has_value());

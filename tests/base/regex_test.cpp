@@ -86,6 +86,11 @@ TEST(Regex, FlagsBehaveLikePython) {
   EXPECT_FALSE(Regex("a\\Z").search("a\n"));
   EXPECT_TRUE(Regex("a$").search("a\n"));
   EXPECT_TRUE(Regex("\\u00e9\\U0001F600").fullmatch("é\xF0\x9F\x98\x80"));
+  // Inline verbose flag: a [ inside a comment opens no class.
+  EXPECT_EQ(Regex("(?x) a  # a [ in a comment\n \\s b").findall("xa\u3000b"), V{"a\u3000b"});
+  // Python reads {,n} as {0,n}.
+  EXPECT_EQ(Regex("a{,2}").findall("aaa"), (V{"aa", "a", ""}));
+  EXPECT_EQ(Regex("a{,x}").findall("a{,x}"), V{"a{,x}"});
 }
 
 TEST(Regex, MatchSearchAndFullmatch) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,21 @@ TEST(Queue, BlockingGetIsWokenByPut) {
   consumer.join();
 }
 
+TEST(Queue, HugeTimeoutStillWaits) {
+  // A timeout too large for the clock arithmetic used to return at once with nothing.
+  Queue<int> q;
+  Queue<int> started;
+  std::optional<int> got;
+  std::thread consumer([&] {
+    started.put(1);
+    got = q.get_for(1e300);
+  });
+  started.get();
+  q.put(5);
+  consumer.join();
+  EXPECT_EQ(got, 5);
+}
+
 TEST(Queue, ManyProducersLoseNothingAndKeepEachOnesOrder) {
   Queue<std::pair<int, int>> q;
   constexpr int kProducers = 4, kItems = 2000;
@@ -65,7 +81,7 @@ TEST(Event, WaitIsWokenBySetFromAnotherThread) {
   std::atomic<bool> woke{false};
   std::thread waiter([&] {
     ready.put(1);
-    woke = e.wait_for(3600.0);  // would hang the test if set() did not wake it
+    woke = e.wait_for(1e300);  // would hang the test if set() did not wake it
   });
   ready.get();
   e.set();
