@@ -150,9 +150,10 @@ TEST(CrashGuard, StartThatThrowsIsLoggedShownAndEndsAsAFailure) {
 
 TEST(CrashGuard, ProgramStartsWithItsWindowAndEndsCleanlyWhenClosed) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+  // The build folder holds this test at tests/gui/ and the program at bin/.
   const char* bin = std::getenv("QM_BINARY_DIR");
-  ASSERT_NE(bin, nullptr);
-  const fs::path exe = fs::path(bin) / "bin" / "quillmot";
+  const fs::path build = bin ? fs::path(bin) : fs::path(self_exe()).parent_path().parent_path().parent_path();
+  const fs::path exe = build / "bin" / "quillmot";
   if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built: " << exe;
   TempDir appdata;
   Child child({exe.string(), "--demo"}, {"APPDATA=" + appdata.path().string()});
