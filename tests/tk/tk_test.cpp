@@ -304,6 +304,9 @@ TEST_F(TkTest, ForgetFreesACommand) {
   tk_->forget(cmd);
   EXPECT_EQ(tk_->callback_count(), base);
   EXPECT_THROW(tk_->call({cmd}), TclError);
+  // A binding Tk refuses leaves nothing registered.
+  EXPECT_THROW(tk_->bind(".nowhere", "<Button-1>", [] {}), TclError);
+  EXPECT_EQ(tk_->callback_count(), base);
 }
 
 TEST_F(TkTest, MainloopEndsWithTheRootWindow) {
