@@ -22,6 +22,7 @@ std::size_t utf8_length(std::string_view s);
 // The first n code points (Python s[:n]).
 std::string utf8_cut(std::string_view s, std::size_t n);
 // Python s[start:start+n] in code points.
+// Both count a bad sequence as one character and return it as U+FFFD, so the result is valid UTF-8.
 std::string utf8_substr(std::string_view s, std::size_t start, std::size_t n = std::string::npos);
 
 }  // namespace qm
