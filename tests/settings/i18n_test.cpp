@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <latch>
-#include <regex>
 #include <set>
 #include <thread>
 #include <utility>
@@ -14,6 +13,19 @@
 
 namespace qm {
 namespace {
+
+// True when every brace of text belongs to a "{name}" placeholder.
+bool only_placeholder_braces(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '}') return false;
+    if (text[i] != '{') continue;
+    std::size_t j = i + 1;
+    while (j < text.size() && ((text[j] >= 'a' && text[j] <= 'z') || text[j] == '_')) ++j;
+    if (j == i + 1 || j == text.size() || text[j] != '}') return false;
+    i = j;
+  }
+  return true;
+}
 
 TEST(TrConstruction, UnknownLanguagesBecomeEnglish) {
   for (std::optional<std::string_view> ui : {std::optional<std::string_view>("xx"),
@@ -127,7 +139,8 @@ TEST(ChatTables, CodesItemsAndShortLabelsAgree) {
   std::vector<int> codes;
   for (const auto& row : TYPES) {
     codes.push_back(row.code);
-    EXPECT_TRUE(std::regex_match(std::string(row.color), std::regex("[0-9a-f]{6}"))) << row.code;
+    EXPECT_EQ(row.color.size(), 6u) << row.code;
+    EXPECT_EQ(row.color.find_first_not_of("0123456789abcdef"), std::string_view::npos) << row.code;
     for (std::string_view lang : {"ru", "en"})
       EXPECT_TRUE(short_label(lang, row.code).has_value()) << lang << " " << row.code;
   }
@@ -156,9 +169,13 @@ TEST(ChatTables, CodesItemsAndShortLabelsAgree) {
 }
 
 TEST(StringTable, KeysUniqueAndPlaceholdersSound) {
+  // The brace check itself must catch what fill would mangle.
+  for (std::string_view bad : {"a {b", "a } b", "{}", "{Name}", "{{n}}", "{n"})
+    EXPECT_FALSE(only_placeholder_braces(bad)) << bad;
+  EXPECT_TRUE(only_placeholder_braces("{n} msgs · {detail_x}"));
+
   const std::set<std::string> allowed{"name", "chan", "lang", "n", "m", "code", "detail", "e",
                                       "dest", "v"};
-  const std::regex placeholder(R"(\{[a-z_]+\})");
   std::set<std::string_view> keys;
   for (const auto& entry : S) {
     EXPECT_TRUE(keys.insert(entry.key).second) << "duplicate " << entry.key;
@@ -171,10 +188,8 @@ TEST(StringTable, KeysUniqueAndPlaceholdersSound) {
               std::set<std::string>(en.begin(), en.end()))
         << entry.key;
     for (const auto& name : en) EXPECT_TRUE(allowed.count(name)) << entry.key << ": " << name;
-    for (std::string_view text : {entry.ru, entry.en}) {
-      const std::string rest = std::regex_replace(std::string(text), placeholder, "");
-      EXPECT_EQ(rest.find_first_of("{}"), std::string::npos) << entry.key << ": " << text;
-    }
+    for (std::string_view text : {entry.ru, entry.en})
+      EXPECT_TRUE(only_placeholder_braces(text)) << entry.key << ": " << text;
   }
   EXPECT_EQ(S.size(), 185u);
   EXPECT_EQ(S.front().key, "mode_full");

@@ -2,7 +2,6 @@
 // code fills in: a missing placeholder would make the call fail, an extra one would show braces.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -16,6 +15,19 @@ namespace qm {
 void PrintTo(const LocaleEntry& entry, std::ostream* os) { *os << entry.code; }
 
 namespace {
+
+// True when every brace of text belongs to a "{name}" placeholder.
+bool only_placeholder_braces(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '}') return false;
+    if (text[i] != '{') continue;
+    std::size_t j = i + 1;
+    while (j < text.size() && ((text[j] >= 'a' && text[j] <= 'z') || text[j] == '_')) ++j;
+    if (j == i + 1 || j == text.size() || text[j] != '}') return false;
+    i = j;
+  }
+  return true;
+}
 
 std::set<std::string> placeholder_set(std::string_view text) {
   const auto names = placeholders(text);
@@ -79,14 +91,12 @@ TEST_P(LocaleTableTest, EveryKeyOfTheStringTableIsWorded) {
 }
 
 TEST_P(LocaleTableTest, TextsCarryTheEnglishPlaceholdersAndLayout) {
-  const std::regex placeholder(R"(\{[a-z_]+\})");
   for (const auto& entry : S) {
     const auto it = table().S.find(std::string(entry.key));
     if (it == table().S.end()) continue;  // reported by the completeness test
     const std::string& text = it->second;
     EXPECT_EQ(placeholder_set(text), placeholder_set(entry.en)) << entry.key << ": " << text;
-    const std::string rest = std::regex_replace(text, placeholder, "");
-    EXPECT_EQ(rest.find_first_of("{}"), std::string::npos) << entry.key << ": " << text;
+    EXPECT_TRUE(only_placeholder_braces(text)) << entry.key << ": " << text;
     // Callers append text after the blanks and a file path after the final line break.
     EXPECT_EQ(trailing_blanks(text), trailing_blanks(entry.en)) << entry.key << ": [" << text << "]";
     EXPECT_EQ(text.ends_with('\n'), entry.en.ends_with('\n')) << entry.key;
