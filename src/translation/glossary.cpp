@@ -1,8 +1,13 @@
 #include "translation/glossary.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+#include <unicode/uchar.h>
 
 #include "base/pytext.h"
+#include "base/utf8.h"
+#include "translation/char_class.h"
 
 namespace qm {
 namespace {
@@ -109,8 +114,50 @@ std::string literal_pattern(std::string_view alias) {
   return out;
 }
 
-std::vector<GlossaryIndexEntry> build_index() {
-  std::vector<GlossaryIndexEntry> index;
+// The prefilter cuts a text into tokens: runs of letters, digits, "_" and apostrophes, each
+// case-folded. These are all word characters of the edge class too, so a match of an alias
+// always covers whole tokens, and its first word, folded, is one of the text's tokens. Only the
+// patterns of aliases whose first word occurs that way need to run.
+bool token_char(char32_t cp) {
+  if (cp < 0x80)
+    return ((cp | 0x20) >= 'a' && (cp | 0x20) <= 'z') || (cp >= '0' && cp <= '9') || cp == '_' ||
+           cp == '\'';
+  return cp == U'’' || letter_fast(cp) || py_isdigit(cp);
+}
+
+void append_folded(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp >= 'A' && cp <= 'Z' ? cp + 32 : cp);
+    return;
+  }
+  utf8_append(out, static_cast<char32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT)));
+}
+
+// Calls f with every folded token of text.
+template <typename F>
+void for_each_token(std::string_view text, F&& f) {
+  std::string token;
+  std::size_t pos = 0;
+  char32_t cp;
+  while (utf8_next(text, pos, cp)) {
+    if (token_char(cp)) {
+      append_folded(token, cp);
+    } else if (!token.empty()) {
+      f(token);
+      token.clear();
+    }
+  }
+  if (!token.empty()) f(token);
+}
+
+struct GlossaryIndex {
+  std::vector<GlossaryIndexEntry> entries;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_first_word;  // -> entries
+  std::vector<std::size_t> always;  // aliases the tokens cannot describe: always tried
+};
+
+GlossaryIndex build_index() {
+  GlossaryIndex index;
   const std::string edge(GLOSSARY_WORD);
   for (const GlossaryTerm& term : TERMS) {
     for (const std::string& part : py_split(term.aliases, "|")) {
@@ -119,12 +166,28 @@ std::vector<GlossaryIndexEntry> build_index() {
       while (starts_with(rest, "=")) rest.remove_prefix(1);
       std::string alias = py_strip(rest);
       if (alias.empty()) continue;
+
+      const std::size_t at = index.entries.size();
+      std::string first_word;
+      bool tokenizable = true;
+      for (char32_t cp : utf8_decode(alias.substr(0, alias.find(' '))))
+        append_folded(first_word, cp);
+      for (char32_t cp : utf8_decode(alias))
+        if (cp != ' ' && !token_char(cp)) tokenizable = false;
+      if (tokenizable) index.by_first_word[first_word].push_back(at);
+      else index.always.push_back(at);
+
       Regex rx("(?<!" + edge + ")" + literal_pattern(alias) + "(?!" + edge + ")",
                exact_case ? Regex::NONE : Regex::IGNORECASE);
-      index.push_back({std::move(rx), std::string(term.en), std::string(term.ru),
-                       std::string(term.what), std::move(alias)});
+      index.entries.push_back({std::move(rx), std::string(term.en), std::string(term.ru),
+                               std::string(term.what), std::move(alias)});
     }
   }
+  return index;
+}
+
+const GlossaryIndex& the_index() {
+  static const GlossaryIndex index = build_index();
   return index;
 }
 
@@ -138,16 +201,20 @@ std::string hint_line(const GlossaryIndexEntry& e) {
 
 constinit const std::span<const GlossaryTerm> TERMS{kTerms};
 
-const std::vector<GlossaryIndexEntry>& glossary_index() {
-  static const std::vector<GlossaryIndexEntry> index = build_index();
-  return index;
-}
+const std::vector<GlossaryIndexEntry>& glossary_index() { return the_index().entries; }
 
-std::vector<std::string> hints(std::string_view text, std::size_t limit) {
+namespace {
+
+// The lines for the entries that may match (all of them when candidates is empty), in order.
+std::vector<std::string> collect(std::string_view text, std::size_t limit,
+                                 const std::vector<char>* candidates) {
   std::vector<std::string> out;
   if (text.empty() || limit == 0) return out;
+  const auto& entries = glossary_index();
   std::vector<std::string_view> used;  // English names already given a line
-  for (const GlossaryIndexEntry& e : glossary_index()) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const GlossaryIndexEntry& e = entries[i];
+    if (candidates && !(*candidates)[i]) continue;
     if (std::find(used.begin(), used.end(), e.en) != used.end()) continue;
     if (!e.rx.search(text)) continue;
     used.push_back(e.en);
@@ -155,6 +222,24 @@ std::vector<std::string> hints(std::string_view text, std::size_t limit) {
     if (out.size() >= limit) break;
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::string> hints(std::string_view text, std::size_t limit) {
+  if (text.empty() || limit == 0) return {};
+  const GlossaryIndex& index = the_index();
+  std::vector<char> candidates(index.entries.size(), 0);
+  for (std::size_t i : index.always) candidates[i] = 1;
+  for_each_token(text, [&](const std::string& token) {
+    if (auto it = index.by_first_word.find(token); it != index.by_first_word.end())
+      for (std::size_t i : it->second) candidates[i] = 1;
+  });
+  return collect(text, limit, &candidates);
+}
+
+std::vector<std::string> hints_every_pattern(std::string_view text, std::size_t limit) {
+  return collect(text, limit, nullptr);
 }
 
 }  // namespace qm

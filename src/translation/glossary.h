@@ -34,6 +34,9 @@ struct GlossaryIndexEntry {
 const std::vector<GlossaryIndexEntry>& glossary_index();
 
 // At most limit hint lines, in table order, one per English name; never throws for any text.
+// A cheap token test picks the few patterns that can match; only those run.
 std::vector<std::string> hints(std::string_view text, std::size_t limit = 6);
+// The same lines found by trying every pattern in turn (the reference for hints).
+std::vector<std::string> hints_every_pattern(std::string_view text, std::size_t limit = 6);
 
 }  // namespace qm

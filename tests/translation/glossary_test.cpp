@@ -121,5 +121,33 @@ TEST(HintsLimit, SmallerLimit) {
   EXPECT_TRUE(hints("SW", 0).empty());
 }
 
+// hints runs only the patterns whose first word occurs as a token of the text; that must never
+// change a result. Every alias is tried in several spellings and surroundings, with characters
+// that fold or count as word characters in unusual ways.
+TEST(HintsPrefilter, SameLinesAsTryingEveryPattern) {
+  const std::vector<std::string> around = {
+      "", " ", "x", "_", "'", "’", "2", "²", "½", "\u0301", ",", "[", "]", "-", "\n", "  ", "ж",
+      "İ", "ſ", "\u212A"};
+  std::vector<std::string> texts = {
+      "ſtrat", "ſcholo", "\u212Aопи", "ᲂрг", "ᲀсг", "İF", "ıf", "DM\u0301", "d\u0301m",
+      "zul’farrak", "un’goro", "UN'GORO", "dire  maul", "Dire Maul", "DIRE\tMAUL",
+      "arathi basin arathi", "ак20", "АК20", "aq20x", "brd,ubrs;strat.scholo!mc?bwl:ony naxx",
+      "lfm dm need heal", "ВЗЯТЬ В ДМ", "Мёртвые КОПИ", "мертвые копи", "ёж", "Thunder Bluff TB"};
+  for (const auto& term : TERMS) {
+    for (const std::string& part : py_split(term.aliases, "|")) {
+      std::string alias = part;
+      while (starts_with(alias, "=")) alias.erase(0, 1);
+      for (const auto& before : around)
+        for (const auto& after : {std::string(""), std::string("'s"), std::string(" ok"), before})
+          texts.push_back(before + alias + after);
+      texts.push_back(py_upper(alias));
+      texts.push_back(py_lower(alias));
+      texts.push_back(replace_all(alias, " ", "  "));
+    }
+  }
+  for (const auto& text : texts)
+    ASSERT_EQ(hints(text, 100), hints_every_pattern(text, 100)) << text;
+}
+
 }  // namespace
 }  // namespace qm
