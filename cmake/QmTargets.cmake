@@ -37,11 +37,19 @@ function(qm_test_folder)
       separate_arguments(extra)
       list(APPEND labels ${extra})
     endif()
-    set(props LABELS "${labels}" TIMEOUT 300
-        ENVIRONMENT "QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    # gtest_discover_tests flattens list-valued properties, so they are set by a script that
+    # ctest runs after the discovery, on the test names it found.
+    set(lock "")
     if("gui" IN_LIST labels)
-      list(APPEND props RESOURCE_LOCK xserver)
+      set(lock "RESOURCE_LOCK xserver")
     endif()
-    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+    gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_LIST ${exe}_TESTS)
+    set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_props.cmake)
+    file(WRITE ${props_file}
+      "if(${exe}_TESTS)\n"
+      "  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\" TIMEOUT 300 ${lock}\n"
+      "    ENVIRONMENT \"QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_BINARY_DIR=${PROJECT_BINARY_DIR}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
   endforeach()
 endfunction()
