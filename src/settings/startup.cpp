@@ -141,7 +141,9 @@ int program_main(int argc, char** argv, const AppStart& start, std::shared_ptr<P
 void run_stand_in_app(const StartOptions& options) {
   set_app_id(*options.platform);
   TkOptions tk_options;
-  tk_options.error_sink = file_error_sink(options.paths.err_path.string());
+  tk_options.error_sink = [err_path = options.paths.err_path](const std::string& trace) {
+    append_error_log(err_path, trace);
+  };
   Tk tk(std::move(tk_options));
   tk.call({"wm", "title", ".", APP_TITLE});
   tk.call({"wm", "attributes", ".", "-topmost", true});
