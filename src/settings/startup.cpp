@@ -53,7 +53,7 @@ bool import_old_settings(const ProgramPaths& paths) {
   try {
     std::error_code ec;
     if (fs::exists(paths.settings_path, ec) || ec) return false;
-    if (!fs::exists(paths.old_settings, ec) || ec) return false;
+    if (!fs::is_regular_file(paths.old_settings, ec) || ec) return false;
     std::ifstream in(paths.old_settings, std::ios::binary);
     if (!in) return false;
     std::ostringstream content;
