@@ -1,9 +1,13 @@
 // Capture thread: grabs the edge bands of one monitor, decodes them, queues new frames.
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <exception>
 #include <thread>
 #include <tuple>
 
+#include "platform/x11/x11_capture.h"
 #include "strip/quillmot_core.h"
 
 namespace qm {
@@ -162,16 +166,24 @@ std::vector<Band> CaptureThread::_bands(const ScreenRect& m) {
 
 namespace {
 
-// Four BGRA pixels into twelve RGB bytes.
+// Four BGRA pixels into twelve RGB bytes, in registers: byte-wise copies of this hot loop would
+// run several times slower.
 inline void bgra4_to_rgb(const std::uint8_t* s, std::uint8_t* d) {
-  std::uint32_t p[4];
-  std::memcpy(p, s, 16);
-  for (auto& v : p) v = __builtin_bswap32(v) >> 8;  // little-endian B,G,R,A -> R,G,B in the low bytes
-  const std::uint32_t w[3] = {p[0] | (p[1] << 24), (p[1] >> 8) | (p[2] << 16), (p[2] >> 16) | (p[3] << 8)};
-  std::memcpy(d, w, 12);
+  std::uint64_t a, b;
+  std::memcpy(&a, s, 8);
+  std::memcpy(&b, s + 8, 8);
+  // A little-endian B,G,R,A word byte-swapped and shifted holds R,G,B in its low three bytes.
+  const std::uint64_t p0 = __builtin_bswap32(static_cast<std::uint32_t>(a)) >> 8;
+  const std::uint64_t p1 = __builtin_bswap32(static_cast<std::uint32_t>(a >> 32)) >> 8;
+  const std::uint64_t p2 = __builtin_bswap32(static_cast<std::uint32_t>(b)) >> 8;
+  const std::uint32_t p3 = __builtin_bswap32(static_cast<std::uint32_t>(b >> 32)) >> 8;
+  const std::uint64_t lo = p0 | (p1 << 24) | (p2 << 48);
+  const std::uint32_t hi = static_cast<std::uint32_t>(p2 >> 16) | (p3 << 8);
+  std::memcpy(d, &lo, 8);
+  std::memcpy(d + 8, &hi, 4);
 }
 
-inline void bgra_to_rgb_row(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
+void bgra_to_rgb_scalar(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4, s += 16, d += 12) bgra4_to_rgb(s, d);
   for (; i < n; ++i, s += 4, d += 3) {
@@ -181,24 +193,43 @@ inline void bgra_to_rgb_row(const std::uint8_t* s, std::uint8_t* d, std::size_t 
   }
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// One byte shuffle per four pixels; every x86-64 machine of the last fifteen years has SSSE3.
+__attribute__((target("ssse3"))) void bgra_to_rgb_ssse3(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  std::size_t i = 0;
+  // Each store writes 16 bytes of which 12 count; the next store overwrites the rest, and the
+  // last group goes through the scalar path so that nothing is written past the end.
+  for (; i + 6 <= n; i += 4, s += 16, d += 12)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), order));
+  bgra_to_rgb_scalar(s, d, n - i);
+}
+#endif
+
+void bgra_to_rgb_row(const std::uint8_t* s, std::uint8_t* d, std::size_t n) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return bgra_to_rgb_ssse3(s, d, n);
+#endif
+  bgra_to_rgb_scalar(s, d, n);
+}
+
 }  // namespace
 
-BandImage CaptureThread::_grab(CaptureContext& ctx, const ScreenRect& region, bool transpose) {
-  const PixelImage px = ctx.grab(region);
-  const std::size_t w = static_cast<std::size_t>(std::max(px.width, 0));
-  const std::size_t h = static_cast<std::size_t>(std::max(px.height, 0));
-  if (px.width != region.width || px.height != region.height || px.bgra.size() != w * h * 4)
-    throw PlatformError("the grabbed image does not match the requested rectangle");
+namespace {
+
+BandImage to_band(const std::uint8_t* bgra, std::size_t w, std::size_t h, bool transpose) {
   if (!transpose) {
-    BandImage img(static_cast<int>(w), static_cast<int>(h));
-    bgra_to_rgb_row(px.bgra.data(), img.rgb.data(), w * h);
+    BandImage img = BandImage::uninitialized(static_cast<int>(w), static_cast<int>(h));
+    bgra_to_rgb_row(bgra, img.rgb.data(), w * h);
     return img;
   }
   // Row r of the result is screen column r, column c is screen row c: the strip drawn downward
   // then reads from left to right, and the decoder walks its rows in memory order.
-  BandImage img(static_cast<int>(h), static_cast<int>(w));
+  BandImage img = BandImage::uninitialized(static_cast<int>(h), static_cast<int>(w));
   for (std::size_t c = 0; c < h; ++c) {
-    const std::uint8_t* s = px.bgra.data() + c * w * 4;
+    const std::uint8_t* s = bgra + c * w * 4;
     std::uint8_t* d = img.rgb.data() + c * 3;
     for (std::size_t r = 0; r < w; ++r, s += 4, d += h * 3) {
       d[0] = s[2];
@@ -207,6 +238,22 @@ BandImage CaptureThread::_grab(CaptureContext& ctx, const ScreenRect& region, bo
     }
   }
   return img;
+}
+
+}  // namespace
+
+BandImage CaptureThread::_grab(CaptureContext& ctx, const ScreenRect& region, bool transpose) {
+  if (region.width < 0 || region.height < 0) throw PlatformError("negative grab size");
+  const std::size_t w = static_cast<std::size_t>(region.width), h = static_cast<std::size_t>(region.height);
+  if (auto* direct = dynamic_cast<InPlaceCapture*>(&ctx)) {
+    BandImage img;
+    direct->grab_in_place(region, [&](const std::uint8_t* bgra) { img = to_band(bgra, w, h, transpose); });
+    return img;
+  }
+  const PixelImage px = ctx.grab(region);
+  if (px.width != region.width || px.height != region.height || px.bgra.size() != w * h * 4)
+    throw PlatformError("the grabbed image does not match the requested rectangle");
+  return to_band(px.bgra.data(), w, h, transpose);
 }
 
 }  // namespace qm

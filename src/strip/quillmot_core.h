@@ -22,14 +22,41 @@ namespace qm {
 
 // ---- Band image, strip position, decoded frame ----
 
+// Leaves bytes uninitialised on resize, so that a buffer about to be overwritten whole is not
+// cleared first (the capture thread makes one a cycle).
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // H rows by W columns of pixels, three bytes each (R, G, B), rows from the top, contiguous.
 // Bands from the left and right screen edges are transposed so that the strip runs along a row.
 struct BandImage {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
+  std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> rgb;  // width * height * 3 bytes
 
   BandImage() = default;
-  BandImage(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3, 0) {}
+  BandImage(int w, int h) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3, 0) {}  // black
+  // Pixels left undefined, for a caller that writes every one.
+  static BandImage uninitialized(int w, int h) {
+    BandImage img;
+    img.width = w;
+    img.height = h;
+    img.rgb.resize(static_cast<std::size_t>(w) * h * 3);
+    return img;
+  }
   const std::uint8_t* px(int y, int x) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
   std::uint8_t* px(int y, int x) { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
 };

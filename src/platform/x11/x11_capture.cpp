@@ -36,7 +36,7 @@ int mask_shift(std::uint32_t mask) {
   return mask == 0xffu ? s : -1;  // only 8-bit channels are read
 }
 
-class X11Capture : public CaptureContext {
+class X11Capture : public CaptureContext, public InPlaceCapture {
  public:
   X11Capture(const char* display, bool allow_shm) {
     int screen_num = 0;
@@ -80,6 +80,23 @@ class X11Capture : public CaptureContext {
     }
     mons.insert(mons.begin(), ScreenRect{l, t, r - l, b - t});
     return mons;
+  }
+
+  void grab_in_place(const ScreenRect& r, const std::function<void(const std::uint8_t* bgra)>& use) override {
+    // The common case, a rectangle inside the screen, is read where the server put it.
+    const bool inside = r.left >= 0 && r.top >= 0 && r.width > 0 && r.height > 0 &&
+                        static_cast<long long>(r.left) + r.width <= root_w_ &&
+                        static_cast<long long>(r.top) + r.height <= root_h_;
+    if (inside && native_bgra_ && shm_ok_) {
+      check_connection();
+      const std::size_t bytes = static_cast<std::size_t>(r.width) * r.height * 4;
+      if (bytes <= kMaxPixels * 4 && ensure_segment(bytes) && shm_fetch(r)) {
+        use(shm_addr_);
+        return;
+      }
+    }
+    const PixelImage img = grab(r);
+    use(img.bgra.data());
   }
 
   PixelImage grab(const ScreenRect& r) override {
@@ -182,25 +199,31 @@ class X11Capture : public CaptureContext {
     shm_size_ = 0;
   }
 
+  // Asks the server to write `part` into the segment at offset 0.
+  bool shm_fetch(const ScreenRect& part, bool* bad_match = nullptr) {
+    xcb_generic_error_t* err = nullptr;
+    XcbPtr<xcb_shm_get_image_reply_t> rep(xcb_shm_get_image_reply(
+        conn_,
+        xcb_shm_get_image(conn_, root_, static_cast<std::int16_t>(part.left), static_cast<std::int16_t>(part.top),
+                          static_cast<std::uint16_t>(part.width), static_cast<std::uint16_t>(part.height), ~0u,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0),
+        &err));
+    if (rep && !err) return true;
+    if (bad_match) *bad_match = err && err->error_code == XCB_MATCH;
+    last_error_ = error_text("shared-memory image request", err);
+    std::free(err);
+    return false;
+  }
+
   // Reads `part` (inside the root) into its place in `out`, which covers `whole`.
   bool fetch(const ScreenRect& part, const ScreenRect& whole, PixelImage& out, bool& bad_match) {
     const std::size_t bytes = static_cast<std::size_t>(part.width) * part.height * 4;
     if (shm_ok_) {
       if (ensure_segment(bytes)) {
-        xcb_generic_error_t* err = nullptr;
-        XcbPtr<xcb_shm_get_image_reply_t> rep(xcb_shm_get_image_reply(
-            conn_,
-            xcb_shm_get_image(conn_, root_, static_cast<std::int16_t>(part.left), static_cast<std::int16_t>(part.top),
-                              static_cast<std::uint16_t>(part.width), static_cast<std::uint16_t>(part.height),
-                              ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg_, 0),
-            &err));
-        if (rep && !err) {
+        if (shm_fetch(part, &bad_match)) {
           place(shm_addr_, part, whole, out);
           return true;
         }
-        bad_match = err && err->error_code == XCB_MATCH;
-        last_error_ = error_text("shared-memory image request", err);
-        std::free(err);
         if (bad_match) return false;
       }
       // The server cannot share memory with us (another host, another IPC namespace).
