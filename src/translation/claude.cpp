@@ -1,0 +1,93 @@
+#include "translation/claude.h"
+
+#include "base/pytext.h"
+#include "base/utf8.h"
+#include "translation/answer_cleanup.h"
+#include "translation/http_client.h"
+#include "translation/service_http.h"
+
+namespace qm {
+namespace {
+
+const char JSON_ONLY[] = " Respond with the JSON object only, no other text.";
+
+// The documented error object's message, else the whole body text.
+std::string error_detail(const std::string& text) {
+  if (std::optional<Json> parsed = json_load(text)) {
+    if (const Json* error = json_member(*parsed, "error"))
+      if (auto message = json_text_member(*error, "message")) return *message;
+  }
+  return text;
+}
+
+}  // namespace
+
+ClaudeTranslator::ClaudeTranslator(const OptText& api_key, const std::string& model, std::string base)
+    : OllamaTranslator(FieldsAsGiven{}, model.empty() ? CLAUDE_MODEL : model, std::move(base)),
+      key_(py_strip(api_key.value_or(""))) {}
+
+Json ClaudeTranslator::_request(const std::string& path, const std::optional<Json>& body,
+                                double timeout) const {
+  HttpRequest request;
+  request.method = body ? "POST" : "GET";
+  request.url = url_ + path;
+  request.headers = {{"x-api-key", key_},
+                     {"anthropic-version", API_VERSION},
+                     {"content-type", "application/json"}};
+  if (body) request.body = json_dump(*body);
+  request.timeout = timeout;
+
+  HttpResponse response;
+  try {
+    response = http_exchange(request);
+  } catch (const HttpError& e) {
+    // A key with a line break inside is refused before anything is sent.
+    if (e.kind() == HttpFailure::BadHeader) throw TranslatorError("tr_claude_badkey");
+    throw TranslatorError("tr_claude_conn", Json{{"e", e.word()}});
+  }
+
+  if (!success_status(response.status)) {
+    const long code = response.status;
+    const std::string detail = mask_secret(error_detail(error_body_text(response.body, key_)), key_);
+    if (code == 401) throw TranslatorError("tr_claude_badkey");
+    if (code == 400 && py_lower(detail).find("credit") != std::string::npos)
+      throw TranslatorError("tr_claude_credit");
+    if (code == 403) throw TranslatorError("tr_claude_forbidden");
+    if (code == 429 || code == 529) throw TranslatorError("tr_claude_busy");
+    throw TranslatorError("tr_claude_http", Json{{"code", code}, {"detail", utf8_cut(detail, 200)}});
+  }
+  std::optional<Json> answer = json_body(response.body);
+  if (!answer) throw TranslatorError("tr_claude_conn", Json{{"e", "JSON"}});
+  return std::move(*answer);
+}
+
+Json ClaudeTranslator::_chat(const std::string& system, const std::string& user, bool as_json,
+                             std::optional<double> timeout, int max_out) {
+  if (key_.empty()) throw TranslatorError("tr_claude_nokey");
+  Json body = Json::object();
+  body["model"] = model_;
+  body["max_tokens"] = max_out;
+  body["temperature"] = as_json ? 0.3 : 0.2;
+  body["system"] = as_json ? system + JSON_ONLY : system;
+  body["messages"] = Json::array({Json{{"role", "user"}, {"content", user}}});
+
+  const Json answer = _request("/messages", body, timeout.value_or(CHAT_TIMEOUT));
+  std::string text;
+  if (const Json* content = json_member(answer, "content"); content && content->is_array()) {
+    for (const Json& block : *content)
+      if (json_text_member(block, "type") == "text") text += json_text_member(block, "text").value_or("");
+  }
+  return chat_answer(py_strip(text), as_json);
+}
+
+TranslatorStatus ClaudeTranslator::check() {
+  if (key_.empty()) return {"tr_claude_nokey", Json::object()};
+  try {
+    _request("/models?limit=1", std::nullopt, CHECK_TIMEOUT);
+    return {"tr_ready", Json::object()};
+  } catch (const TranslatorError& e) {
+    return e.status();
+  }
+}
+
+}  // namespace qm

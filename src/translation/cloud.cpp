@@ -1,0 +1,160 @@
+#include "translation/cloud.h"
+
+#include <map>
+
+#include "base/pytext.h"
+#include "translation/answer_cleanup.h"
+#include "translation/http_client.h"
+#include "translation/service_http.h"
+
+namespace qm {
+namespace {
+
+const std::map<std::string, std::string, std::less<>> CLOUD_ERRORS{
+    {"refused", "tr_refused"},
+    {"rate_limited", "tr_cloud_busy"},
+    {"provider_busy", "tr_cloud_busy"},
+};
+
+Json opt_json(const OptText& v) { return v ? Json(*v) : Json(nullptr); }
+// Also for the lists (context, avoid), which share the type.
+Json opt_json(const OptList& v) { return v ? Json(*v) : Json(nullptr); }
+
+// A member's text form; empty when missing or falsy (null, "", 0, false, [] or {}).
+std::string truthy_text(const Json& obj, std::string_view key) {
+  const Json* v = json_member(obj, key);
+  if (!v || !py_truthy(*v)) return "";
+  return v->is_string() ? v->get<std::string>() : py_str(*v);
+}
+
+}  // namespace
+
+CloudTranslator::CloudTranslator(const OptText& url, const OptText& code, std::string version)
+    : url_(without_trailing_slashes(py_strip(url.value_or("")))),
+      code_(py_upper(py_strip(code.value_or("")))),
+      version_(std::move(version)) {}
+
+std::shared_ptr<const Json> CloudTranslator::quota() const {
+  std::lock_guard lock(quota_mutex_);
+  return quota_;
+}
+
+void CloudTranslator::set_quota(const Json& answer) {
+  const Json* q = json_member(answer, "quota");
+  if (!q || !q->is_object()) return;
+  auto record = std::make_shared<const Json>(*q);  // built before the lock: readers never wait long
+  std::lock_guard lock(quota_mutex_);
+  quota_ = std::move(record);
+}
+
+Json CloudTranslator::_req(const std::string& method, const std::string& path,
+                           const std::optional<Json>& body, double timeout) {
+  HttpRequest request;
+  request.method = method;
+  request.url = url_ + path;
+  request.headers = {{"Content-Type", "application/json"}, {"X-App-Version", version_}};
+  if (code_.empty()) throw TranslatorError("tr_cloud_nocode");
+  request.headers.emplace_back("Authorization", "Bearer " + code_);
+  if (body) request.body = json_dump(*body);
+  request.timeout = timeout;
+
+  HttpResponse response;
+  try {
+    response = http_exchange(request);
+  } catch (const HttpError& e) {
+    // An address that is no http(s) address is a settings fault, worded by its own text.
+    if (e.kind() == HttpFailure::BadUrl) throw;
+    throw TranslatorError("tr_cloud_conn", Json{{"e", e.word()}});
+  }
+
+  if (!success_status(response.status)) {
+    Json error = json_body(response.body).value_or(Json::object());
+    if (!error.is_object()) error = Json::object();
+    set_quota(error);
+    std::string word = truthy_text(error, "error");
+    if (word.empty()) word = std::to_string(response.status);
+    if (auto it = CLOUD_ERRORS.find(word); it != CLOUD_ERRORS.end()) throw TranslatorError(it->second);
+    std::string detail = truthy_text(error, "detail");
+    throw TranslatorError("tr_cloud_err", Json{{"e", mask_secret(detail.empty() ? word : detail, code_)}});
+  }
+
+  std::optional<Json> answer = response.body.empty() ? Json::object() : json_body(response.body);
+  if (!answer) throw TranslatorError("tr_cloud_conn", Json{{"e", "JSON"}});
+  // A body of another shape carries nothing the operations read.
+  if (!answer->is_object()) answer = Json::object();
+  set_quota(*answer);
+  return std::move(*answer);
+}
+
+TranslateInResult CloudTranslator::translate_in(const std::string& text, const std::string& my,
+                                                const OptContext& context) {
+  Json body = Json::object();
+  body["op"] = "in";
+  body["text"] = text;
+  body["my"] = my;
+  body["context"] = opt_json(context);
+  const Json answer = _req("POST", "/v1/translate", body);
+
+  const std::string translation = py_strip(truthy_text(answer, "translation"));
+  OptText lang;
+  if (const Json* l = json_member(answer, "lang"); l && !l->is_null())
+    lang = l->is_string() ? l->get<std::string>() : py_str(*l);
+  if ((lang && *lang == my) || translation.empty() || translation == py_strip(text))
+    return {std::nullopt, lang};
+  return {translation, lang};
+}
+
+std::string CloudTranslator::translate_reply(const std::string& text, const OptText& lang,
+                                             const OptText& sample, const std::string& my,
+                                             const OptContext& context) {
+  Json body = Json::object();
+  body["op"] = "reply";
+  body["text"] = text;
+  body["lang"] = opt_json(lang);
+  body["sample"] = opt_json(sample);
+  body["my"] = my;
+  body["context"] = opt_json(context);
+  const Json answer = _req("POST", "/v1/translate", body);
+  const std::string out = py_strip(clean_text(truthy_text(answer, "text")));
+  // An empty reply would send a bare chat command as if it were the translation.
+  if (out.empty()) throw TranslatorError("tr_cloud_err", Json{{"e", "empty"}});
+  return out;
+}
+
+std::vector<Suggestion> CloudTranslator::suggest(const std::string& text, const OptText& lang,
+                                                 const std::string& my, const OptContext& context,
+                                                 const OptList& avoid, const OptText& tone) {
+  Json body = Json::object();
+  body["op"] = "suggest";
+  body["text"] = text;
+  body["lang"] = opt_json(lang);
+  body["my"] = my;
+  body["context"] = opt_json(context);
+  body["avoid"] = opt_json(avoid);
+  body["tone"] = opt_json(tone);
+  const Json answer = _req("POST", "/v1/translate", body);
+
+  std::vector<Suggestion> out;
+  const Json* options = json_member(answer, "options");
+  if (!options || !options->is_array()) return out;
+  for (std::size_t i = 0; i < options->size() && i < 3; ++i) {
+    const Json& option = (*options)[i];
+    if (!option.is_object()) continue;
+    std::string reply = truthy_text(option, "reply");
+    if (reply.empty()) continue;
+    out.push_back({std::move(reply), truthy_text(option, "mine")});
+  }
+  return out;
+}
+
+TranslatorStatus CloudTranslator::check() {
+  if (code_.empty()) return {"tr_cloud_nocode", Json::object()};
+  return {"tr_ready", Json::object()};
+}
+
+std::shared_ptr<const Json> relay_quota(const Translator& translator) {
+  const auto* relay = dynamic_cast<const CloudTranslator*>(&translator);
+  return relay ? relay->quota() : nullptr;
+}
+
+}  // namespace qm

@@ -1,0 +1,191 @@
+#include "translation/openai.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "base/pytext.h"
+#include "base/utf8.h"
+#include "translation/answer_cleanup.h"
+#include "translation/http_client.h"
+#include "translation/service_http.h"
+
+namespace qm {
+namespace {
+
+double uniform_jitter() {
+  thread_local std::mt19937 engine{std::random_device{}()};
+  return std::uniform_real_distribution<double>(0.0, OpenAITranslator::MAX_JITTER)(engine);
+}
+
+bool contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+// error.message for an error object, error itself for an error text, else the whole body.
+std::string error_detail(const std::string& text) {
+  if (std::optional<Json> parsed = json_load(text); parsed && parsed->is_object()) {
+    if (const Json* error = json_member(*parsed, "error")) {
+      if (error->is_string()) return error->get<std::string>();
+      if (auto message = json_text_member(*error, "message")) return *message;
+    }
+  }
+  return text;
+}
+
+// Seconds from Retry-After; none when absent, empty or no number (an HTTP date, say).
+Json retry_after(const std::string& header) {
+  const std::optional<double> seconds = py_float(py_strip(header));
+  if (!seconds || !std::isfinite(*seconds)) return nullptr;
+  return *seconds;
+}
+
+}  // namespace
+
+OpenAITranslator::OpenAITranslator(const OptText& api_key, const OptText& model, const OptText& url,
+                                   std::shared_ptr<Clock> clock, RetryJitter jitter)
+    : OllamaTranslator(FieldsAsGiven{}, model && !model->empty() ? *model : OPENAI_MODEL,
+                       without_trailing_slashes(py_strip(url && !url->empty() ? *url : API))),
+      key_(py_strip(api_key.value_or(""))),
+      clock_(clock ? std::move(clock) : system_clock()),
+      jitter_(jitter ? std::move(jitter) : RetryJitter(uniform_jitter)) {
+  effort_ = contains(url_, API_HOST);
+  limit_param_ = effort_ ? "max_completion_tokens" : "max_tokens";
+}
+
+bool OpenAITranslator::effort() const {
+  std::lock_guard lock(repair_mutex_);
+  return effort_;
+}
+
+std::optional<std::string> OpenAITranslator::limit_param() const {
+  std::lock_guard lock(repair_mutex_);
+  return limit_param_;
+}
+
+Json OpenAITranslator::_request_once(const std::string& path, const std::optional<Json>& body,
+                                     double timeout) const {
+  HttpRequest request;
+  request.method = body ? "POST" : "GET";
+  request.url = url_ + path;
+  request.headers = {{"Authorization", "Bearer " + key_}, {"Content-Type", "application/json"}};
+  if (body) request.body = json_dump(*body);
+  request.timeout = timeout;
+
+  HttpResponse response;
+  try {
+    response = http_exchange(request);
+  } catch (const HttpError& e) {
+    // An address that is no http(s) address is a settings fault, worded by its own text.
+    if (e.kind() == HttpFailure::BadUrl) throw;
+    // A key with a line break inside is refused before anything is sent.
+    if (e.kind() == HttpFailure::BadHeader) throw TranslatorError("tr_oa_badkey");
+    throw TranslatorError("tr_oa_conn", Json{{"e", e.word()}});
+  }
+
+  if (!success_status(response.status)) {
+    const long code = response.status;
+    const Json wait = retry_after(response.header("retry-after"));
+    const std::string detail = mask_secret(error_detail(error_body_text(response.body, key_)), key_);
+    const std::string low = py_lower(detail);
+    if (code == 401) throw TranslatorError("tr_oa_badkey");
+    if (code == 429 && (contains(low, "quota") || contains(low, "billing") || contains(low, "credit")))
+      throw TranslatorError("tr_oa_credit");
+    if (code == 403) throw TranslatorError("tr_oa_forbidden");
+    if (code == 429 || code == 500 || code == 502 || code == 503)
+      throw TranslatorError("tr_oa_busy", Json{{"retry_after", wait}});
+    throw TranslatorError("tr_oa_http", Json{{"code", code}, {"detail", utf8_cut(detail, 200)}});
+  }
+  std::optional<Json> answer = json_body(response.body);
+  if (!answer) throw TranslatorError("tr_oa_conn", Json{{"e", "JSON"}});
+  return std::move(*answer);
+}
+
+Json OpenAITranslator::_request(const std::string& path, const std::optional<Json>& body,
+                                double timeout) const {
+  const double deadline = clock_->monotonic() + RETRY_BUDGET;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return _request_once(path, body, timeout);
+    } catch (const TranslatorError& e) {
+      if (e.key != "tr_oa_busy" || attempt + 1 >= RETRY_TRIES) throw;
+      double wait = std::min(4.0, 0.6 * std::pow(2.0, attempt));
+      if (const Json* asked = json_member(e.kw, "retry_after"); asked && asked->is_number()) {
+        const double seconds = asked->get<double>();
+        if (seconds >= 0.0 && seconds <= 8.0) wait = seconds;
+      }
+      wait += std::clamp(jitter_(), 0.0, MAX_JITTER);
+      if (clock_->monotonic() + wait > deadline) throw;
+      clock_->sleep(wait);
+    }
+  }
+}
+
+Json OpenAITranslator::_chat(const std::string& system, const std::string& user, bool as_json,
+                             std::optional<double> timeout, int max_out) {
+  if (key_.empty()) throw TranslatorError("tr_oa_nokey");
+  bool effort;
+  std::optional<std::string> limit;
+  {
+    std::lock_guard lock(repair_mutex_);
+    effort = effort_;
+    limit = limit_param_;
+  }
+
+  Json body = Json::object();
+  body["model"] = model_;
+  body["messages"] = Json::array({Json{{"role", "system"}, {"content", system}},
+                                  Json{{"role", "user"}, {"content", user}}});
+  if (as_json) body["response_format"] = Json{{"type", "json_object"}};
+  if (effort) body["reasoning_effort"] = "low";
+  if (limit) body[*limit] = max_out;
+
+  std::optional<Json> answer;
+  for (int send = 0; send < 3 && !answer; ++send) {
+    try {
+      answer = _request("/chat/completions", body, timeout.value_or(CHAT_TIMEOUT));
+    } catch (const TranslatorError& e) {
+      const Json* code = json_member(e.kw, "code");
+      if (e.key != "tr_oa_http" || !code || *code != 400) throw;
+      const Json* detail_value = json_member(e.kw, "detail");
+      const std::string detail =
+          py_lower(detail_value ? (detail_value->is_string() ? detail_value->get<std::string>()
+                                                             : py_str(*detail_value))
+                                : "");
+      std::lock_guard lock(repair_mutex_);
+      if (effort_ && contains(detail, "reasoning")) {
+        effort_ = false;
+        body.erase("reasoning_effort");
+      } else if (limit_param_ && contains(detail, *limit_param_)) {
+        body.erase(*limit_param_);
+        const bool unsupported = contains(detail, "unsupported") || contains(detail, "not supported");
+        if (unsupported && *limit_param_ == "max_completion_tokens") limit_param_ = "max_tokens";
+        else limit_param_.reset();
+        if (limit_param_) body[*limit_param_] = max_out;
+      } else {
+        throw;
+      }
+    }
+  }
+  if (!answer) throw TranslatorError("tr_oa_http", Json{{"code", 400}, {"detail", "request rejected"}});
+
+  std::string content;
+  Json first = Json::object();
+  if (const Json* choices = json_member(*answer, "choices"); choices && choices->is_array() && !choices->empty())
+    first = (*choices)[0];
+  if (const Json* message = json_member(first, "message"))
+    content = json_text_member(*message, "content").value_or("");
+  return chat_answer(strip_think(content), as_json);
+}
+
+TranslatorStatus OpenAITranslator::check() {
+  if (key_.empty()) return {"tr_oa_nokey", Json::object()};
+  try {
+    _request("/models", std::nullopt, CHECK_TIMEOUT);
+    return {"tr_ready", Json::object()};
+  } catch (const TranslatorError& e) {
+    return e.status();
+  }
+}
+
+}  // namespace qm

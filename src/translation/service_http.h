@@ -1,0 +1,33 @@
+// Pieces the HTTP back-ends share: reading answer bodies and error texts without ever letting a
+// key or access code into a text that the user, a log or a status line may see.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+
+namespace qm {
+
+// A 2xx status. Redirects are not followed for requests with a key, so a 3xx counts as an error.
+inline bool success_status(long status) { return status >= 200 && status < 300; }
+
+// The answer body as JSON; none when it is not valid UTF-8 or not JSON.
+std::optional<Json> json_body(std::string_view body);
+
+// text with every occurrence of secret replaced by "***" (nothing when secret is empty).
+std::string mask_secret(std::string text, std::string_view secret);
+
+// An error body as text: undecodable bytes replaced, the secret masked.
+std::string error_body_text(std::string_view body, std::string_view secret);
+
+// s without its trailing "/" characters, so that paths follow a base address with one slash.
+std::string without_trailing_slashes(std::string s);
+
+// obj[key] when obj is an object that has it.
+const Json* json_member(const Json& obj, std::string_view key);
+
+// A text member as it is; none when missing or not text.
+std::optional<std::string> json_text_member(const Json& obj, std::string_view key);
+
+}  // namespace qm
