@@ -137,7 +137,9 @@ HttpResponse http_exchange(const HttpRequest& request) {
   Transfer t;
   t.timeout = request.timeout;
   curl_slist* headers = nullptr;
-  for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+  // curl drops a header written "Name:" with nothing after it; "Name;" sends it with an empty value.
+  for (const auto& [name, value] : request.headers)
+    headers = curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
   headers = curl_slist_append(headers, "Expect:");
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_list(headers, curl_slist_free_all);
 
