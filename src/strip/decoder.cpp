@@ -31,18 +31,26 @@ Levels by_channel(const Calibration& cal) {
   return lv;
 }
 
-// The lowest level wins on equal distances.
-inline int nearest(const double* lv, double x) {
-  int best = 0;
-  double bd = std::fabs(lv[0] - x);
+// The nearest level per channel, the lowest on equal distances. Without branches (data nibbles
+// are random, so jumps would mispredict) and with the three channels interleaved, so that their
+// chains of comparisons overlap.
+inline void nearest3(const Levels& lv, const double s[3], int out[3]) {
+  double b0 = std::fabs(lv.v[0][0] - s[0]), b1 = std::fabs(lv.v[1][0] - s[1]), b2 = std::fabs(lv.v[2][0] - s[2]);
+  int k0 = 0, k1 = 0, k2 = 0;
   for (int k = 1; k < 16; ++k) {
-    const double d = std::fabs(lv[k] - x);
-    if (d < bd) {
-      bd = d;
-      best = k;
-    }
+    const double d0 = std::fabs(lv.v[0][k] - s[0]), d1 = std::fabs(lv.v[1][k] - s[1]),
+                 d2 = std::fabs(lv.v[2][k] - s[2]);
+    const bool c0 = d0 < b0, c1 = d1 < b1, c2 = d2 < b2;
+    k0 = c0 ? k : k0;
+    b0 = c0 ? d0 : b0;
+    k1 = c1 ? k : k1;
+    b1 = c1 ? d1 : b1;
+    k2 = c2 ? k : k2;
+    b2 = c2 ? d2 : b2;
   }
-  return best;
+  out[0] = k0;
+  out[1] = k1;
+  out[2] = k2;
 }
 
 // nbytes bytes from the data blocks, high nibble first; false when a block's sample lies outside
@@ -54,8 +62,10 @@ bool read_bytes(const BandImage& img, int y, int x0, double block, const Levels&
   for (int b = 0; b < nblocks; ++b) {
     double s[3];
     if (!sample(img, y, x0, block, HEADER_BLOCKS + b, s)) return false;
+    int level[3];
+    nearest3(lv, s, level);
     for (int c = 0; c < 3 && j < need; ++c, ++j) {
-      const int v = nearest(lv.v[c], s[c]);
+      const int v = level[c];
       if (j % 2 == 0)
         out[j / 2] = static_cast<std::uint8_t>(v << 4);
       else

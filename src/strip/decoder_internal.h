@@ -17,14 +17,28 @@ inline bool well_formed(const BandImage& img) {
   return img.rgb.size() >= static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3;
 }
 
+// Nearest whole number, ties to even (Python's round). The library call is not inlined on
+// baseline x86-64 and sits in the decoder's innermost loop, so the common range is done by the
+// floating-point unit's own rounding.
+inline double round_half_even(double c) {
+  if (std::fabs(c) < 0x1p51) return c >= 0 ? (c + 0x1.8p52) - 0x1.8p52 : (c - 0x1.8p52) + 0x1.8p52;
+  return std::nearbyint(c);
+}
+
+// floor(block / 4), at least 0 (also for NaN).
+inline double sample_half(double block) {
+  const double q = block / 4.0;
+  if (!(q >= 1.0)) return 0.0;
+  return q < 0x1p62 ? static_cast<double>(static_cast<std::int64_t>(q)) : std::floor(q);
+}
+
 // Mean R, G, B over the central square of block i, clamped to the image; false when the clamped
 // square is empty. Works in doubles so that no position, however odd, can overflow an index.
 inline bool sample(const BandImage& img, int y, int x0, double block, int i, double out[3]) {
   const double c = x0 + (i + 0.5) * block;
-  double half = std::floor(block / 4.0);
-  if (!(half > 0.0)) half = 0.0;
+  const double half = sample_half(block);
   if (!std::isfinite(c) || !std::isfinite(half) || img.width <= 0 || img.height <= 0) return false;
-  const double cx = std::nearbyint(c);  // ties to even, like Python's round
+  const double cx = round_half_even(c);
   const double xlo = std::max(cx - half, 0.0), xhi = std::min(cx + half, img.width - 1.0);
   const double ylo = std::max(y - half, 0.0), yhi = std::min(y + half, img.height - 1.0);
   if (!(xlo <= xhi) || !(ylo <= yhi)) return false;

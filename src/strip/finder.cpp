@@ -1,6 +1,10 @@
 // Strip finder: magenta start edges, the block-18 marker, the green marker and the ramp.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "strip/decoder_internal.h"
 #include "strip/quillmot_core.h"
@@ -13,11 +17,32 @@ namespace {
 
 constexpr int kMaxStartEdges = 20000;
 
-inline void mask_row(const BandImage& img, int y, std::uint8_t* out) {
+inline void mask_pixels(const std::uint8_t* p, std::uint8_t* out, int n) {
+  for (int x = 0; x < n; ++x, p += 3) out[x] = static_cast<std::uint8_t>((p[0] > 170) & (p[2] > 170) & (p[1] < 90));
+}
+
+// A magenta pixel has two bytes above 170, so 16 pixels (48 bytes) without any such byte hold
+// none: dark screen areas are passed over at the speed of a few vector compares.
+void mask_row(const BandImage& img, int y, std::uint8_t* out) {
   const std::uint8_t* p = img.px(y, 0);
   const int w = img.width;
-  for (int x = 0; x < w; ++x, p += 3)
-    out[x] = static_cast<std::uint8_t>((p[0] > 170) & (p[2] > 170) & (p[1] < 90));
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(170));
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 16 <= w; x += 16, p += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i over = _mm_or_si128(_mm_or_si128(_mm_subs_epu8(a, limit), _mm_subs_epu8(b, limit)),
+                                      _mm_subs_epu8(c, limit));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero)) == 0xFFFF)
+      std::memset(out + x, 0, 16);
+    else
+      mask_pixels(p, out + x, 16);
+  }
+#endif
+  mask_pixels(p, out + x, w - x);
 }
 
 }  // namespace
@@ -63,7 +88,12 @@ StripPos find_strip(const BandImage& img, int search_w, int search_h) {
     const std::uint8_t* row = mask.data();
     mask_row(img, y, mask.data());
     for (int x0 = 0; x0 < sw; ++x0) {
-      if (!row[x0] || (x0 > 0 && row[x0 - 1])) continue;
+      if (!row[x0]) {
+        const void* next = std::memchr(row + x0, 1, static_cast<std::size_t>(sw - x0));
+        if (!next) break;
+        x0 = static_cast<int>(static_cast<const std::uint8_t*>(next) - row);
+      }
+      if (x0 > 0 && row[x0 - 1]) continue;
       if (++tried > kMaxStartEdges) throw DecodeError("полоска не найдена (слишком много пурпурного на экране)");
       int x = x0;
       while (x + 1 < W && row[x + 1]) ++x;
