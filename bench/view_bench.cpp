@@ -1,0 +1,110 @@
+// The chat view is laid out again whole after every poll that changed something, up to 16 times a
+// second, with up to 500 messages. These measure the layout step alone (no widget): 500 mixed
+// messages with translations, held and failed lines, and item links.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/i18n.h"
+#include "settings/tables.h"
+#include "tk/tk.h"
+#include "ui/view/layout.h"
+
+namespace {
+
+std::vector<qm::ViewMsg> mixed_messages() {
+  static const int codes[] = {1, 3, 4, 7, 9, 5, 2, 20, 12, 8};
+  static const char* states[] = {"done", "done", "pending", "none", "skip",
+                                 "error", "paused", "later", "done", "done"};
+  static const char* langs[] = {"de", "es", "fr", "ru", "en", "pt", "", "ko"};
+  std::vector<qm::ViewMsg> msgs;
+  for (int i = 0; i < 500; ++i) {
+    qm::ViewMsg m;
+    m.id = 1000 + i;
+    m.time = "12:" + std::to_string(10 + i % 50);
+    m.code = codes[i % 10];
+    m.own = m.code == 4 || i % 17 == 0;
+    m.sender = m.code == 20 ? "" : "Player" + std::to_string(i % 23) + "-Realm";
+    m.text = "Suche Gruppe für [Die Todesminen] und [Linen Cloth] x20, wer hat Lust? " +
+             std::to_string(i);
+    if (i % 3 == 0) m.links = {{"[Linen Cloth]", "#ffffff"}, {"[Linen]", "#1eff00"}};
+    if (i % 5 == 0) m.links.push_back({"[Die Todesminen]", "#a335ee"});
+    if (m.code == 9) {
+      m.chan_index = 2;
+      m.chan_name = "Handel";
+    }
+    m.lang = langs[i % 8];
+    m.state = states[i % 10];
+    if (m.state == "done")
+      m.translation = i % 10 == 9 ? m.text
+                                  : "Looking for a group for [Die Todesminen] and [Linen Cloth] "
+                                    "x20, anyone interested? " + std::to_string(i);
+    if (m.state == "error") m.error = "the translation server answered 503";
+    msgs.push_back(std::move(m));
+  }
+  return msgs;
+}
+
+qm::LayoutInput input(const std::vector<qm::ViewMsg>& msgs, const qm::Tr& tr, bool full) {
+  qm::LayoutInput in;
+  for (const qm::ViewMsg& m : msgs) in.visible.push_back(&m);
+  in.any_messages = true;
+  in.target = &msgs[250];
+  in.full = full;
+  in.tr = &tr;
+  in.chat_color = [](const qm::ViewMsg& m) {
+    const qm::ChatTypeRow* row = qm::chat_type(m.code);
+    return row ? "#" + std::string(row->color) : std::string(qm::TEXT);
+  };
+  in.chat_label = [&tr](const qm::ViewMsg& m) {
+    if (m.code == 9 && !m.chan_name.empty())
+      return m.chan_index && *m.chan_index ? std::to_string(*m.chan_index) + ". " + m.chan_name
+                                           : m.chan_name;
+    return tr.short_label(m.code);
+  };
+  return in;
+}
+
+void layout500(benchmark::State& state, bool full) {
+  const auto msgs = mixed_messages();
+  const qm::Tr tr("en");
+  const qm::LayoutInput in = input(msgs, tr, full);
+  std::size_t runs = 0;
+  for (auto _ : state) {
+    qm::ViewLayout out = qm::layout_view(in);
+    runs = out.runs.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+}
+
+void BM_Layout500Full(benchmark::State& state) { layout500(state, true); }
+void BM_Layout500Compact(benchmark::State& state) { layout500(state, false); }
+
+// The layout plus the words of the single insert call the Tk writer makes from it.
+void BM_Layout500FullWords(benchmark::State& state) {
+  const auto msgs = mixed_messages();
+  const qm::Tr tr("en");
+  const qm::LayoutInput in = input(msgs, tr, true);
+  for (auto _ : state) {
+    qm::ViewLayout out = qm::layout_view(in);
+    qm::Words words;
+    words.reserve(3 + 2 * out.runs.size());
+    words.emplace_back(".t");
+    words.emplace_back("insert");
+    words.emplace_back("end");
+    for (qm::ViewRun& r : out.runs) {
+      words.emplace_back(std::move(r.text));
+      words.emplace_back(std::move(r.tags));
+    }
+    benchmark::DoNotOptimize(words);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Layout500Full)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layout500Compact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layout500FullWords)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

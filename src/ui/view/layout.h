@@ -1,0 +1,110 @@
+// The chat view's layout: what render writes into the text widget, worked out without a widget.
+//
+// layout_view turns the messages the active tab shows into runs of text, each with the tag names
+// it carries, in widget order, plus the per-message bindings to make and the colour and link tags
+// the runs use. The Tk writer inserts all runs with one `insert end text tags text tags ...` call,
+// configures the colour and link tags it has not seen yet and binds each message id once.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "settings/i18n.h"
+
+namespace qm {
+
+// The fields of a message record that the chat view reads.
+struct ViewMsg {
+  long long id = 0;
+  std::string time;  // "HH:MM"
+  int code = 0;
+  std::string sender;
+  std::string text;
+  bool own = false;
+  std::optional<int> chan_index;
+  std::string chan_name;
+  std::optional<std::string> translation;
+  std::optional<std::string> lang;
+  std::string state = "none";
+  std::string error;
+  // Bracketed link name -> "#rrggbb", in the order the names first occur in the text.
+  std::vector<std::pair<std::string, std::string>> links;
+};
+
+// One piece of text and the tags it carries, as the Tcl list the text widget's insert takes
+// ("m12 selected main"): the writer hands both over as they are.
+struct ViewRun {
+  std::string text;
+  std::string tags;
+  bool operator==(const ViewRun&) const = default;
+};
+
+// What to bind for one drawn message.
+struct ViewBinding {
+  long long id = 0;
+  bool clicks = false;  // "m"+id: click selects, double click whispers (not for NO_REPLY codes)
+  bool note = false;    // "p"+id was drawn: its click asks for the translation now
+  bool operator==(const ViewBinding&) const = default;
+};
+
+// A tag whose only look is a foreground colour ("#rrggbb").
+struct ColorTag {
+  std::string tag;
+  std::string color;
+  bool operator==(const ColorTag&) const = default;
+};
+
+struct ViewLayout {
+  std::vector<ViewRun> runs;
+  std::vector<ViewBinding> bindings;  // one per drawn message, in drawing order
+  // Distinct tags in first-use order. Chat colour tags take the meta font as well.
+  std::vector<ColorTag> color_tags;
+  std::vector<ColorTag> link_tags;
+};
+
+struct LayoutInput {
+  // The messages the active tab shows, oldest first.
+  std::vector<const ViewMsg*> visible;
+  // Whether the message list holds anything at all (picks the empty text).
+  bool any_messages = false;
+  // The reply target, compared by identity.
+  const ViewMsg* target = nullptr;
+  bool full = true;  // the "mode" setting is "full"
+  const Tr* tr = nullptr;
+  // The chat's colour "#rrggbb" and its short label.
+  std::function<std::string(const ViewMsg&)> chat_color;
+  std::function<std::string(const ViewMsg&)> chat_label;
+};
+
+ViewLayout layout_view(const LayoutInput& in);
+
+// The sender label: "You → name" for outgoing whispers, else the sender as it came (may be empty).
+std::string who_label(const ViewMsg& m, const Tr& tr);
+// The language badge ("DE"), or "" for the user's own lines and lines without a language.
+std::string badge_label(const ViewMsg& m);
+
+// text cut at the link names it holds: the longest name that starts at a position wins there,
+// matches never overlap, and a name is only ever compared literally. Each piece carries the
+// colour of its link, or nullopt for text between links. Empty names are ignored.
+struct LinkPiece {
+  std::string_view text;
+  std::optional<std::string_view> color;
+  bool operator==(const LinkPiece&) const = default;
+};
+std::vector<LinkPiece> split_links(std::string_view text,
+                                   const std::vector<std::pair<std::string, std::string>>& links);
+
+// Appends one tag name to a Tcl list of tags, quoted when it is no bare word.
+void append_tag(std::string& tags, std::string_view tag);
+
+// Tag names built from a colour: "c" / "lk" + the colour without its leading "#" characters.
+std::string color_tag_name(std::string_view color);
+std::string link_tag_name(std::string_view color);
+
+// Recognises the per-message tag "m" + decimal id (the back window finds a message this way).
+std::optional<long long> message_tag_id(std::string_view tag);
+
+}  // namespace qm
