@@ -1,0 +1,82 @@
+// The addon's control lines applied to the application's state.
+#include <map>
+
+#include "app/app.h"
+#include "app/control_lines.h"
+#include "app/hold_rules.h"
+
+namespace qm {
+namespace {
+
+// The stored colours as a plain map, or nullopt when the setting is absent or not a map of texts.
+std::optional<std::map<std::string, std::string>> stored_colours(const Settings& s) {
+  const auto it = s.find("game_colors");
+  if (it == s.end() || !it->is_object()) return std::nullopt;
+  std::map<std::string, std::string> out;
+  for (const auto& [key, value] : it->items()) {
+    if (!value.is_string()) return std::nullopt;
+    out[key] = value.get<std::string>();
+  }
+  return out;
+}
+
+}  // namespace
+
+bool App::_meta(const std::string& text) {
+  MetaLine line = parse_meta(text);
+  switch (line.kind) {
+    case MetaLine::Kind::overlay_hide:
+      _overlay_hide();
+      return false;
+    case MetaLine::Kind::overlay_show:
+      _overlay_show();
+      return false;
+    case MetaLine::Kind::ready:
+      own_name = std::move(line.value);
+      return false;
+    case MetaLine::Kind::line:
+      _game_line(line.value);
+      return false;
+    case MetaLine::Kind::afk: {
+      if (line.away == afk) return false;
+      afk = line.away;
+      _update_pause_bar();
+      if (afk || !translator()->enabled()) return false;
+      std::vector<MsgPtr> held;
+      for (const MsgPtr& m : msgs)
+        if (m->state == "paused" && GUILD_CODES.contains(m->code)) held.push_back(m);
+      held = newest(held, LATER_ON_SWITCH);
+      if (held.empty()) return false;
+      _release(held);
+      return true;
+    }
+    case MetaLine::Kind::colors: {
+      if (line.colors.empty()) return false;
+      Json colours = Json::object();
+      std::map<std::string, std::string> plain;
+      for (const auto& [key, colour] : line.colors) {
+        colours[key] = colour;  // a later pair replaces an earlier one in place
+        plain[key] = colour;
+      }
+      if (stored_colours(s) == plain) return false;
+      s["game_colors"] = std::move(colours);
+      save_settings();
+      return true;
+    }
+    case MetaLine::Kind::channels: {
+      const auto it = s.find("known_channels");
+      Json known = it != s.end() && it->is_object() ? *it : Json::object();
+      for (const auto& [name, index] : line.channels) known[name] = index;
+      if (it == s.end() || *it != known) {
+        s["known_channels"] = std::move(known);
+        save_settings();
+      }
+      return false;
+    }
+    case MetaLine::Kind::none:
+      break;
+  }
+  return false;
+}
+
+}  // namespace qm

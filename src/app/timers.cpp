@@ -1,0 +1,52 @@
+#include "app/timers.h"
+
+namespace qm {
+
+std::uint64_t ManualTimers::add(double due, std::function<void()> fn) {
+  const std::uint64_t id = next_id_++;
+  timers_.emplace(std::make_pair(due, id), std::move(fn));
+  return id;
+}
+
+void ManualTimers::cancel(std::uint64_t id) {
+  for (auto it = timers_.begin(); it != timers_.end(); ++it)
+    if (it->first.second == id) {
+      timers_.erase(it);
+      return;
+    }
+}
+
+bool ManualTimers::pending(std::uint64_t id) const {
+  for (const auto& entry : timers_)
+    if (entry.first.second == id) return true;
+  return false;
+}
+
+int ManualTimers::run_due(double now) {
+  int ran = 0;
+  while (!timers_.empty() && timers_.begin()->first.first <= now) {
+    auto fn = std::move(timers_.begin()->second);
+    timers_.erase(timers_.begin());
+    fn();
+    ++ran;
+  }
+  return ran;
+}
+
+std::optional<double> ManualTimers::next_due() const {
+  if (timers_.empty()) return std::nullopt;
+  return timers_.begin()->first.first;
+}
+
+void AppTimer::cancel() {
+  tk_.cancel();
+  if (auto m = manual_.lock()) m->cancel(id_);
+}
+
+bool AppTimer::pending() const {
+  if (tk_.pending()) return true;
+  const auto m = manual_.lock();
+  return m && m->pending(id_);
+}
+
+}  // namespace qm

@@ -1,0 +1,51 @@
+// The application's one-shot timers: Tk's `after` in the program; in tests a queue that the test
+// runs by hand against a fake clock, so that seconds of timers take no time.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "tk/tk.h"
+
+namespace qm {
+
+// GUI thread only.
+class ManualTimers {
+ public:
+  // Arms fn to run once when the clock reaches due; returns its id.
+  std::uint64_t add(double due, std::function<void()> fn);
+  void cancel(std::uint64_t id);
+  bool pending(std::uint64_t id) const;
+  // Runs every timer due at now, earliest first (ties in arming order), including timers the
+  // callbacks arm that are due by now. Returns how many ran.
+  int run_due(double now);
+  std::optional<double> next_due() const;
+  std::size_t size() const { return timers_.size(); }
+  void clear() { timers_.clear(); }
+
+ private:
+  // (due, id) -> callback; ids grow, so equal due times keep their arming order.
+  std::map<std::pair<double, std::uint64_t>, std::function<void()>> timers_;
+  std::uint64_t next_id_ = 1;
+};
+
+// A pending timer of either kind. cancel() is safe after it fired and after its owner is gone.
+class AppTimer {
+ public:
+  AppTimer() = default;
+  explicit AppTimer(TimerHandle tk) : tk_(std::move(tk)) {}
+  AppTimer(std::weak_ptr<ManualTimers> manual, std::uint64_t id) : manual_(std::move(manual)), id_(id) {}
+  void cancel();
+  bool pending() const;
+
+ private:
+  TimerHandle tk_;
+  std::weak_ptr<ManualTimers> manual_;
+  std::uint64_t id_ = 0;
+};
+
+}  // namespace qm
