@@ -6,28 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "app/records.h"
 #include "settings/i18n.h"
-#include "settings/tables.h"
 #include "tk/tk.h"
 #include "ui/view/layout.h"
 
 namespace {
 
-std::vector<qm::ViewMsg> mixed_messages() {
+std::vector<qm::Msg> mixed_messages() {
   static const int codes[] = {1, 3, 4, 7, 9, 5, 2, 20, 12, 8};
   static const char* states[] = {"done", "done", "pending", "none", "skip",
                                  "error", "paused", "later", "done", "done"};
   static const char* langs[] = {"de", "es", "fr", "ru", "en", "pt", "", "ko"};
-  std::vector<qm::ViewMsg> msgs;
+  std::vector<qm::Msg> msgs;
   for (int i = 0; i < 500; ++i) {
-    qm::ViewMsg m;
-    m.id = 1000 + i;
-    m.time = "12:" + std::to_string(10 + i % 50);
-    m.code = codes[i % 10];
-    m.own = m.code == 4 || i % 17 == 0;
-    m.sender = m.code == 20 ? "" : "Player" + std::to_string(i % 23) + "-Realm";
-    m.text = "Suche Gruppe für [Die Todesminen] und [Linen Cloth] x20, wer hat Lust? " +
-             std::to_string(i);
+    const int code = codes[i % 10];
+    qm::Msg m(code, code == 20 ? "" : "Player" + std::to_string(i % 23) + "-Realm",
+              "Suche Gruppe für [Die Todesminen] und [Linen Cloth] x20, wer hat Lust? " +
+                  std::to_string(i),
+              code == 4 || i % 17 == 0, std::nullopt, "", 0.0, "12:" + std::to_string(10 + i % 50));
     if (i % 3 == 0) m.links = {{"[Linen Cloth]", "#ffffff"}, {"[Linen]", "#1eff00"}};
     if (i % 5 == 0) m.links.push_back({"[Die Todesminen]", "#a335ee"});
     if (m.code == 9) {
@@ -46,30 +43,28 @@ std::vector<qm::ViewMsg> mixed_messages() {
   return msgs;
 }
 
-qm::LayoutInput input(const std::vector<qm::ViewMsg>& msgs, const qm::Tr& tr, bool full) {
+qm::LayoutInput input(const std::vector<qm::Msg>& msgs, const qm::Tr& tr,
+                      const qm::Settings& settings, bool full) {
   qm::LayoutInput in;
-  for (const qm::ViewMsg& m : msgs) in.visible.push_back(&m);
+  for (const qm::Msg& m : msgs) in.visible.push_back(&m);
   in.any_messages = true;
   in.target = &msgs[250];
   in.full = full;
   in.tr = &tr;
-  in.chat_color = [](const qm::ViewMsg& m) {
-    const qm::ChatTypeRow* row = qm::chat_type(m.code);
-    return row ? "#" + std::string(row->color) : std::string(qm::TEXT);
-  };
-  in.chat_label = [&tr](const qm::ViewMsg& m) {
-    if (m.code == 9 && !m.chan_name.empty())
-      return m.chan_index && *m.chan_index ? std::to_string(*m.chan_index) + ". " + m.chan_name
-                                           : m.chan_name;
-    return tr.short_label(m.code);
-  };
+  in.settings = &settings;
   return in;
+}
+
+const qm::Settings& settings() {
+  static const qm::Settings s =
+      qm::Json::parse(R"({"game_colors": {"7": "40fe40", "c2": "fec0c0", "3": "ff7fff"}})");
+  return s;
 }
 
 void layout500(benchmark::State& state, bool full) {
   const auto msgs = mixed_messages();
   const qm::Tr tr("en");
-  const qm::LayoutInput in = input(msgs, tr, full);
+  const qm::LayoutInput in = input(msgs, tr, settings(), full);
   std::size_t runs = 0;
   for (auto _ : state) {
     qm::ViewLayout out = qm::layout_view(in);
@@ -86,7 +81,7 @@ void BM_Layout500Compact(benchmark::State& state) { layout500(state, false); }
 void BM_Layout500FullWords(benchmark::State& state) {
   const auto msgs = mixed_messages();
   const qm::Tr tr("en");
-  const qm::LayoutInput in = input(msgs, tr, true);
+  const qm::LayoutInput in = input(msgs, tr, settings(), true);
   for (auto _ : state) {
     qm::ViewLayout out = qm::layout_view(in);
     qm::Words words;

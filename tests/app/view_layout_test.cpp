@@ -25,32 +25,29 @@ std::string show(const std::vector<ViewRun>& runs) {
   return out;
 }
 
-ViewMsg msg(long long id, int code, std::string sender, std::string text) {
-  ViewMsg m;
+Msg msg(long long id, int code, std::string sender, std::string text) {
+  Msg m(code, std::move(sender), std::move(text), false, std::nullopt, "", 0.0, "12:34");
   m.id = id;
-  m.time = "12:34";
-  m.code = code;
-  m.sender = std::move(sender);
-  m.text = std::move(text);
   return m;
 }
 
-// The chat view's inputs with fixed colours and labels, so the runs show what the layout adds.
+// The chat view's inputs; without game colours the chats take the chat type table's colours
+// (guild 40ff40, whispers ff80ff).
 struct Fixture {
   Tr tr{"en"};
-  std::vector<ViewMsg> msgs;
-  const ViewMsg* target = nullptr;
+  Settings settings = Json::object();
+  std::vector<Msg> msgs;
+  const Msg* target = nullptr;
   bool full = true;
 
   ViewLayout run(bool any_messages = true) const {
     LayoutInput in;
-    for (const ViewMsg& m : msgs) in.visible.push_back(&m);
+    for (const Msg& m : msgs) in.visible.push_back(&m);
     in.any_messages = any_messages || !msgs.empty();
     in.target = target;
     in.full = full;
     in.tr = &tr;
-    in.chat_color = [](const ViewMsg& m) { return m.code == 7 ? "#40ff40" : "#ff80ff"; };
-    in.chat_label = [](const ViewMsg& m) { return m.code == 7 ? "Guild" : "Whisper"; };
+    in.settings = &settings;
     return layout_view(in);
   }
 };
@@ -69,7 +66,7 @@ TEST(ViewLayout, EmptyViewShowsWaitingOrTabEmpty) {
 
 TEST(ViewLayout, FullMessageHeaderMainAndGap) {
   Fixture f;
-  ViewMsg m = msg(7, 7, "Kristin-Realm", "hallo zusammen");
+  Msg m = msg(7, 7, "Kristin-Realm", "hallo zusammen");
   m.lang = "de";
   f.msgs = {m};
   const ViewLayout out = f.run();
@@ -114,7 +111,7 @@ TEST(ViewLayout, FullStateLines) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    ViewMsg m = msg(3, 3, "Ana", "hola amigo");
+    Msg m = msg(3, 3, "Ana", "hola amigo");
     m.state = c.state;
     m.translation = c.translation;
     m.error = c.error;
@@ -154,7 +151,7 @@ TEST(ViewLayout, CompactMarksSenderAndBadge) {
   for (const Case& c : cases) {
     Fixture f;
     f.full = false;
-    ViewMsg m = msg(5, 3, c.sender, "hola");
+    Msg m = msg(5, 3, c.sender, "hola");
     m.state = c.state;
     m.lang = c.lang;
     f.msgs = {m};
@@ -168,7 +165,7 @@ TEST(ViewLayout, CompactMarksSenderAndBadge) {
 TEST(ViewLayout, CompactDoneShowsTranslationOnly) {
   Fixture f;
   f.full = false;
-  ViewMsg m = msg(5, 3, "Ana", "hola");
+  Msg m = msg(5, 3, "Ana", "hola");
   m.state = "done";
   m.translation = "hello";
   f.msgs = {m};
@@ -178,12 +175,12 @@ TEST(ViewLayout, CompactDoneShowsTranslationOnly) {
 
 TEST(ViewLayout, OwnAndOutgoingLines) {
   // An outgoing whisper: own, labelled "You → partner", never a badge.
-  ViewMsg out_whisper = msg(1, 4, "Kristin", "see you");
+  Msg out_whisper = msg(1, 4, "Kristin", "see you");
   out_whisper.own = true;
   out_whisper.lang = "en";
   out_whisper.state = "skip";
   // An own line sent translated: the user's wording as main text, the sent text as original.
-  ViewMsg own_sent = msg(2, 7, "Bram", "bis gleich");
+  Msg own_sent = msg(2, 7, "Bram", "bis gleich");
   own_sent.own = true;
   own_sent.lang = "de";
   own_sent.state = "done";
@@ -219,7 +216,7 @@ TEST(ViewLayout, OwnAndOutgoingLines) {
 
 TEST(ViewLayout, SelectedTargetByIdentity) {
   Fixture f;
-  ViewMsg a = msg(1, 7, "Ana", "hola");
+  Msg a = msg(1, 7, "Ana", "hola");
   a.state = "paused";
   a.lang = "es";
   f.msgs = {a, a};
@@ -242,7 +239,7 @@ TEST(ViewLayout, SelectedTargetByIdentity) {
     }
   }
   // An equal copy that is not the target record is not selected.
-  ViewMsg copy = f.msgs[0];
+  Msg copy = f.msgs[0];
   f.target = &copy;
   for (const ViewRun& r : f.run().runs) EXPECT_EQ(r.tags.find("selected"), std::string::npos);
   f.full = false;
@@ -257,12 +254,30 @@ TEST(ViewLayout, SystemLinesAreNotClickableButKeepTheirMenu) {
   EXPECT_EQ(out.bindings,
             (std::vector<ViewBinding>{{1, false, false}, {2, false, false}, {3, true, false}}));
   // The system line has no sender: its label stands alone.
-  EXPECT_EQ(out.runs[1], R("Whisper", "m1 cff80ff"));
+  EXPECT_EQ(out.runs[1], R("System", "m1 cffff00"));
+}
+
+TEST(ViewLayout, ChannelLabelAndGameColours) {
+  Fixture f;
+  f.settings = Json::parse(R"({"game_colors": {"c2": "fec1c0", "9": "aabbcc", "7": "00ff00"}})");
+  Msg trade(9, "Ana", "WTS", false, 2, "Handel", 0.0, "09:05");
+  Msg custom(9, "Ana", "hi", false, std::nullopt, "mychan", 0.0, "09:06");
+  Msg guild = msg(3, 7, "Bo", "yo");
+  f.msgs = {trade, custom, guild};
+  f.msgs[0].id = 1;
+  f.msgs[1].id = 2;
+  const ViewLayout out = f.run();
+  EXPECT_EQ(out.runs[1], R("2. Handel \u00B7 Ana", "m1 cfec1c0"));
+  EXPECT_EQ(out.runs[6], R("mychan \u00B7 Ana", "m2 caabbcc"));
+  EXPECT_EQ(out.runs[11], R("Guild \u00B7 Bo", "m3 c00ff00"));
+  EXPECT_EQ(out.color_tags, (std::vector<ColorTag>{{"cfec1c0", "#fec1c0"},
+                                                   {"caabbcc", "#aabbcc"},
+                                                   {"c00ff00", "#00ff00"}}));
 }
 
 TEST(ViewLayout, LinksColouredInMainAndOriginal) {
   Fixture f;
-  ViewMsg m = msg(9, 7, "Ana", "WTS [Linen Cloth] and [Linen] x20");
+  Msg m = msg(9, 7, "Ana", "WTS [Linen Cloth] and [Linen] x20");
   m.links = {{"[Linen]", "#ffffff"}, {"[Linen Cloth]", "#1eff00"}};
   m.state = "done";
   m.translation = "verkaufe [Linen Cloth]";
@@ -290,7 +305,7 @@ TEST(ViewLayout, LinksColouredInMainAndOriginal) {
 }
 
 TEST(SplitLinks, LiteralLongestFirstScan) {
-  using L = std::vector<std::pair<std::string, std::string>>;
+  using L = LinkColors;
   struct Case {
     const char* name;
     std::string text;
@@ -333,7 +348,7 @@ TEST(SplitLinks, LiteralLongestFirstScan) {
 
 TEST(ViewLabels, WhoAndBadge) {
   const Tr en("en"), de("de");
-  ViewMsg m = msg(1, 13, "Kristin#1234", "x");
+  Msg m = msg(1, 13, "Kristin#1234", "x");
   EXPECT_EQ(who_label(m, en), "You \u2192 Kristin#1234");
   EXPECT_EQ(who_label(m, de), de("you_to", {{"name", "Kristin#1234"}}));
   m.code = 3;

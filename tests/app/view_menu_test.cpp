@@ -16,30 +16,25 @@ std::vector<A> actions(const std::vector<MenuItem>& items) {
   return out;
 }
 
-ViewMsg msg(int code, std::string sender, std::string state, bool own = false) {
-  ViewMsg m;
-  m.id = 1;
-  m.code = code;
-  m.sender = std::move(sender);
-  m.text = "hola amigo";
+Msg msg(int code, std::string sender, std::string state, bool own = false) {
+  Msg m(code, std::move(sender), "hola amigo", own, std::nullopt, "", 0.0, "12:34");
   m.state = std::move(state);
-  m.own = own;
   return m;
 }
 
 TEST(MessageMenu, ItemsPerKind) {
   struct Case {
     const char* name;
-    ViewMsg m;
+    Msg m;
     bool enabled;
     bool can_switch;
     std::vector<A> expected;
   };
-  ViewMsg done_same = msg(7, "Ana", "done");
+  Msg done_same = msg(7, "Ana", "done");
   done_same.translation = " hola amigo\n";
-  ViewMsg done_diff = msg(7, "Ana", "done");
+  Msg done_diff = msg(7, "Ana", "done");
   done_diff.translation = "hello friend";
-  ViewMsg done_empty = msg(7, "Ana", "done");
+  Msg done_empty = msg(7, "Ana", "done");
   done_empty.translation = "";
   const std::vector<Case> cases = {
       {"guild line", msg(7, "Ana", "none"), true, true,
@@ -82,7 +77,7 @@ TEST(MessageMenu, ItemsPerKind) {
 
 TEST(MessageMenu, LabelsNameTheChatAndTheSender) {
   const Tr en("en");
-  ViewMsg m = msg(9, "Ana-Realm", "done");
+  Msg m = msg(9, "Ana-Realm", "done");
   m.translation = "hello";
   const auto items = message_menu_items(m, true, true, "2. Trade");
   std::vector<std::string> labels;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/labels.h"
 #include "base/pytext.h"
 #include "settings/languages.h"
 #include "settings/tables.h"
@@ -29,17 +30,18 @@ class Writer {
   Writer(const LayoutInput& in, ViewLayout& out)
       : in_(in),
         tr_(*in.tr),
+        settings_(in.settings ? *in.settings : no_settings()),
         out_(out),
         translating_(tr_("translating") + "\n"),
         paused_(std::string("\u23F8 ") + tr_("tr_paused_click") + "\n"),
         later_(std::string("\u203A ") + tr_("tr_later_click") + "\n") {}
 
-  void message(const ViewMsg& m) {
+  void message(const Msg& m) {
     const std::string id = std::to_string(m.id);
     mtags_ = "m" + id;
     if (&m == in_.target) mtags_ += " selected";
 
-    const std::string color = in_.chat_color ? in_.chat_color(m) : std::string(TEXT);
+    const std::string color = type_color(settings_, m.code, m.chan_index);
     const std::string ch = color_tag_name(color);
     remember(out_.color_tags, ch, color);
 
@@ -57,11 +59,11 @@ class Writer {
   }
 
  private:
-  void full(const ViewMsg& m, const std::string& id, const std::string& ch,
+  void full(const Msg& m, const std::string& id, const std::string& ch,
             const std::string& main, const std::string& who, const std::string& badge,
             bool done) {
     add(m.time + "  ", "time");
-    std::string label = in_.chat_label ? in_.chat_label(m) : std::string();
+    std::string label = chan_label(tr_, m);
     if (!who.empty()) label += " \u00B7 " + who;
     add(std::move(label), ch);
     if (!badge.empty()) add("  " + badge, "badge");
@@ -81,7 +83,7 @@ class Writer {
     add("\n", "gap");
   }
 
-  void compact(const ViewMsg& m, const std::string& ch, const std::string& main,
+  void compact(const Msg& m, const std::string& ch, const std::string& main,
                const std::string& who, const std::string& badge) {
     if (!who.empty() && !badge.empty()) add("[" + badge + "] ", "badge");
     if (!who.empty()) add(who + ": ", ch);
@@ -106,7 +108,7 @@ class Writer {
     return tags;
   }
 
-  std::string main_tags(const ViewMsg& m) const {
+  std::string main_tags(const Msg& m) const {
     std::string tags = with("main");
     if (m.own) tags += " own";
     return tags;
@@ -116,7 +118,7 @@ class Writer {
     out_.runs.push_back({std::move(text), with(own)});
   }
 
-  void add_linked(std::string text, std::string tags, const ViewMsg& m) {
+  void add_linked(std::string text, std::string tags, const Msg& m) {
     if (m.links.empty()) {
       out_.runs.push_back({std::move(text), std::move(tags)});
       return;
@@ -133,7 +135,13 @@ class Writer {
   }
 
   const LayoutInput& in_;
+  static const Settings& no_settings() {
+    static const Settings empty = Json::object();
+    return empty;
+  }
+
   const Tr& tr_;
+  const Settings& settings_;
   ViewLayout& out_;
   const std::string translating_, paused_, later_;
   std::string mtags_;
@@ -151,22 +159,21 @@ ViewLayout layout_view(const LayoutInput& in) {
   out.runs.reserve(in.visible.size() * (in.full ? 7 : 3));
   out.bindings.reserve(in.visible.size());
   Writer writer(in, out);
-  for (const ViewMsg* m : in.visible) writer.message(*m);
+  for (const Msg* m : in.visible) writer.message(*m);
   return out;
 }
 
-std::string who_label(const ViewMsg& m, const Tr& tr) {
+std::string who_label(const Msg& m, const Tr& tr) {
   if (OUTGOING.contains(m.code)) return tr("you_to", {{"name", m.sender}});
   return m.sender;
 }
 
-std::string badge_label(const ViewMsg& m) {
+std::string badge_label(const Msg& m) {
   if (m.own || !m.lang || m.lang->empty()) return "";
   return lang_short(*m.lang);
 }
 
-std::vector<LinkPiece> split_links(std::string_view text,
-                                   const std::vector<std::pair<std::string, std::string>>& links) {
+std::vector<LinkPiece> split_links(std::string_view text, const LinkColors& links) {
   // Candidate names, longest first; equal lengths keep their order (they can never both match at
   // one position, so the order among them only has to be fixed).
   std::vector<const std::pair<std::string, std::string>*> names;

@@ -5,34 +5,17 @@
 // the runs use. The Tk writer inserts all runs with one `insert end text tags text tags ...` call,
 // configures the colour and link tags it has not seen yet and binds each message id once.
 #pragma once
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/records.h"
 #include "settings/i18n.h"
+#include "settings/settings_file.h"
 
 namespace qm {
-
-// The fields of a message record that the chat view reads.
-struct ViewMsg {
-  long long id = 0;
-  std::string time;  // "HH:MM"
-  int code = 0;
-  std::string sender;
-  std::string text;
-  bool own = false;
-  std::optional<int> chan_index;
-  std::string chan_name;
-  std::optional<std::string> translation;
-  std::optional<std::string> lang;
-  std::string state = "none";
-  std::string error;
-  // Bracketed link name -> "#rrggbb", in the order the names first occur in the text.
-  std::vector<std::pair<std::string, std::string>> links;
-};
 
 // One piece of text and the tags it carries, as the Tcl list the text widget's insert takes
 // ("m12 selected main"): the writer hands both over as they are.
@@ -67,24 +50,23 @@ struct ViewLayout {
 
 struct LayoutInput {
   // The messages the active tab shows, oldest first.
-  std::vector<const ViewMsg*> visible;
+  std::vector<const Msg*> visible;
   // Whether the message list holds anything at all (picks the empty text).
   bool any_messages = false;
   // The reply target, compared by identity.
-  const ViewMsg* target = nullptr;
+  const Msg* target = nullptr;
   bool full = true;  // the "mode" setting is "full"
   const Tr* tr = nullptr;
-  // The chat's colour "#rrggbb" and its short label.
-  std::function<std::string(const ViewMsg&)> chat_color;
-  std::function<std::string(const ViewMsg&)> chat_label;
+  // For the chats' colours (game_colors).
+  const Settings* settings = nullptr;
 };
 
 ViewLayout layout_view(const LayoutInput& in);
 
 // The sender label: "You → name" for outgoing whispers, else the sender as it came (may be empty).
-std::string who_label(const ViewMsg& m, const Tr& tr);
+std::string who_label(const Msg& m, const Tr& tr);
 // The language badge ("DE"), or "" for the user's own lines and lines without a language.
-std::string badge_label(const ViewMsg& m);
+std::string badge_label(const Msg& m);
 
 // text cut at the link names it holds: the longest name that starts at a position wins there,
 // matches never overlap, and a name is only ever compared literally. Each piece carries the
@@ -94,8 +76,7 @@ struct LinkPiece {
   std::optional<std::string_view> color;
   bool operator==(const LinkPiece&) const = default;
 };
-std::vector<LinkPiece> split_links(std::string_view text,
-                                   const std::vector<std::pair<std::string, std::string>>& links);
+std::vector<LinkPiece> split_links(std::string_view text, const LinkColors& links);
 
 // Appends one tag name to a Tcl list of tags, quoted when it is no bare word.
 void append_tag(std::string& tags, std::string_view tag);

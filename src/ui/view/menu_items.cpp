@@ -14,7 +14,7 @@ bool MenuItem::operator==(const MenuItem& o) const {
   return true;
 }
 
-std::vector<MenuItem> message_menu_items(const ViewMsg& m, bool translator_enabled,
+std::vector<MenuItem> message_menu_items(const Msg& m, bool translator_enabled,
                                          bool can_switch, std::string_view chat_label) {
   std::vector<MenuItem> items;
   const bool answerable = !m.own && !NO_REPLY.contains(m.code) && !m.sender.empty();

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/records.h"
 #include "settings/i18n.h"
-#include "ui/view/layout.h"
 
 namespace qm {
 
@@ -31,7 +31,7 @@ struct MenuItem {
 
 // The message menu for m at this moment. can_switch: the reply composer can answer m both in its
 // chat and by whisper; chat_label: the message's chat label.
-std::vector<MenuItem> message_menu_items(const ViewMsg& m, bool translator_enabled,
+std::vector<MenuItem> message_menu_items(const Msg& m, bool translator_enabled,
                                          bool can_switch, std::string_view chat_label);
 
 // The tab menu: edit, and delete while more than one tab exists.
