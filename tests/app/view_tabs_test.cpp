@@ -70,6 +70,25 @@ TEST(TabBar, ModelChangesOnlyWithWhatIsDrawn) {
   EXPECT_NE(a, (TabBarModel{tab_views(tabs, 0), "#0c0b0a", "Noto Sans"}));
 }
 
+TEST(TabBar, ModelFromSettings) {
+  Settings s = Json::parse(R"({"tabs": [
+      {"name": "", "preset": "tab_all", "types": [1]},
+      {"name": "", "preset": "tab_whisper", "types": [3], "color": "#ff80ff"},
+      {"name": "Handel", "types": [9], "color": null}
+    ], "active_tab": 2})");
+  const TabBarModel m = tab_bar_model(Tr("de"), s, {{0, 4}, {1, 2}, {2, 9}}, "#0c0b0a", "Arial");
+  ASSERT_EQ(m.tabs.size(), 3u);
+  EXPECT_EQ(m.tabs[0].text, Tr("de")("tab_all") + "  4");
+  EXPECT_EQ(m.tabs[0].title_color, "#ffe566");
+  EXPECT_EQ(m.tabs[1].text, Tr("de")("tab_whisper") + "  2");
+  EXPECT_EQ(m.tabs[1].title_color, "#ff80ff");
+  EXPECT_EQ(m.tabs[2].text, "Handel");
+  EXPECT_TRUE(m.tabs[2].active);
+  EXPECT_EQ(m.background, "#0c0b0a");
+  EXPECT_EQ(m.font_family, "Arial");
+  EXPECT_EQ(tab_bar_model(Tr("en"), s, {}, "", "").tabs[0].text, "All");
+}
+
 TEST(TabBar, ColourOfARecord) {
   struct Case {
     const char* json;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/labels.h"
 #include "settings/tables.h"
 
 namespace qm {
@@ -33,6 +34,19 @@ std::vector<TabView> tab_views(std::span<const TabInput> tabs, long long active)
     views.push_back(std::move(v));
   }
   return views;
+}
+
+TabBarModel tab_bar_model(const Tr& tr, const Settings& s,
+                          const std::map<long long, long long>& unread, std::string background,
+                          std::string font_family) {
+  std::vector<TabInput> inputs;
+  const Json& tabs = setting_list(s, "tabs");
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    auto n = unread.find(static_cast<long long>(i));
+    inputs.push_back({tab_title(tr, tabs[i]), tab_color(tabs[i]), n == unread.end() ? 0 : n->second});
+  }
+  return {tab_views(inputs, setting_int(s, "active_tab")), std::move(background),
+          std::move(font_family)};
 }
 
 std::optional<std::string> tab_color(const Json& tab) {

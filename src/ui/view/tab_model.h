@@ -3,12 +3,15 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
+#include "settings/i18n.h"
+#include "settings/settings_file.h"
 
 namespace qm {
 
@@ -40,6 +43,11 @@ struct TabBarModel {
 };
 
 std::vector<TabView> tab_views(std::span<const TabInput> tabs, long long active);
+
+// The bar for the settings' tabs and active index and the unread counts (tab index -> count).
+TabBarModel tab_bar_model(const Tr& tr, const Settings& s,
+                          const std::map<long long, long long>& unread, std::string background,
+                          std::string font_family);
 
 // A tab record's colour: a non-empty text, else none (null, absent, empty or not a text).
 std::optional<std::string> tab_color(const Json& tab);
