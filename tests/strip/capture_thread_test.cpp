@@ -17,7 +17,7 @@ using test::Edge;
 using test::frame_bytes;
 using test::StripStyle;
 
-constexpr int kW = 1920, kH = 1080;
+constexpr int kW = 800, kH = 600;  // small, so that repainting the screen costs little
 
 std::vector<std::uint8_t> frame(std::uint16_t seq, std::string text = "hello") {
   return frame_bytes(seq, 1, "Sender", text);

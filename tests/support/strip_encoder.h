@@ -236,13 +236,15 @@ struct Screen {
     PixelImage img;
     img.width = r.width;
     img.height = r.height;
-    img.bgra.assign(static_cast<std::size_t>(r.width) * r.height * 4, 0);
-    for (int y = 0; y < r.height; ++y)
-      for (int x = 0; x < r.width; ++x) {
-        const int sx = r.left + x, sy = r.top + y;
-        if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-        std::memcpy(&img.bgra[(static_cast<std::size_t>(y) * r.width + x) * 4], &bgra[(static_cast<std::size_t>(sy) * width + sx) * 4], 4);
-      }
+    img.bgra.assign(static_cast<std::size_t>(std::max(r.width, 0)) * std::max(r.height, 0) * 4, 0);
+    const int x0 = std::max(r.left, 0), x1 = std::min(r.left + r.width, width);
+    if (x0 >= x1) return img;
+    for (int y = 0; y < r.height; ++y) {
+      const int sy = r.top + y;
+      if (sy < 0 || sy >= height) continue;
+      std::memcpy(&img.bgra[(static_cast<std::size_t>(y) * r.width + (x0 - r.left)) * 4],
+                  &bgra[(static_cast<std::size_t>(sy) * width + x0) * 4], static_cast<std::size_t>(x1 - x0) * 4);
+    }
     return img;
   }
 };
