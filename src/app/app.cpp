@@ -65,7 +65,7 @@ App::App(AppOptions opts)
   build_all();
 
   // Background threads, the input, then the timers.
-  start_pipeline_threads(shared, options.status_period);
+  if (options.start_threads) start_pipeline_threads(shared, options.status_period);
   if (demo)
     _start_demo();
   else

@@ -59,6 +59,7 @@ struct AppOptions {
   std::shared_ptr<ManualTimers> timers;  // unset: Tk's timers; set: the caller runs them
   std::shared_ptr<Clock> capture_clock;  // the capture thread's own; unset: the system's
   double status_period = 10.0;           // seconds between two readiness checks
+  bool start_threads = true;             // false: a test takes the jobs off the queue itself
 
   static AppOptions from_start(const StartOptions& start, TranslatorFactory factory);
 };

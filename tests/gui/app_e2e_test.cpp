@@ -1,0 +1,201 @@
+// test-labels: gui threads
+// The whole program end to end on the X server: the demo feed through the demo back-end, and the
+// addon's strip painted on the screen, captured, decoded, logged and translated by a model server
+// speaking the Ollama API on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "support/app_harness.h"
+#include "support/local_server.h"
+#include "support/strip_encoder.h"
+#include "translation/factory.h"
+
+namespace qm {
+namespace {
+
+using test::AppHarness;
+using test::read_file;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) break;
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+bool settled(const App& app) {
+  for (const MsgPtr& m : app.msgs)
+    if (m->state == "pending") return false;
+  return !app.msgs.empty();
+}
+
+class AppEndToEnd : public ::testing::Test, public AppHarness {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+  }
+};
+
+TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
+  // The real factory, with the fake clock for the demo back-end's short waits.
+  factory = [this](const Settings& s) { return make_translator(s, clock); };
+  start(true);
+  advance(6.0);
+
+  const std::vector<std::string> log = lines_of(chat_log());
+  ASSERT_EQ(log.size(), 8u) << chat_log();
+  EXPECT_NE(log[0].find(" [2. Торговля] Thrallson: WTS [Linen Cloth] x20, 1g"), std::string::npos) << log[0];
+  EXPECT_NE(log[7].find("] Kristin: Hallo! Kannst du mir bei der Quest helfen?"), std::string::npos) << log[7];
+
+  const Json saved = saved_settings();
+  EXPECT_EQ(saved["known_channels"], (Json{{"Общий", 1}, {"Торговля", 2}, {"Поиск спутников", 4}}));
+  EXPECT_EQ(saved["translator"], "none");
+  EXPECT_EQ(read_file(data() / "settings.json").find("demo"), std::string::npos);
+  EXPECT_EQ(app->own_name, "Bram");
+  ASSERT_TRUE(app->target);
+  EXPECT_EQ(app->target->sender, "Kristin");
+
+  ASSERT_TRUE(poll_until([&] { return settled(*app); })) << "translations did not arrive";
+  MsgPtr kristin = app->target;
+  EXPECT_EQ(kristin->state, "done");
+  EXPECT_EQ(kristin->translation, "Hi! Can you help me with the quest?");
+  EXPECT_EQ(kristin->lang, "de");
+  int done = 0;
+  for (const MsgPtr& m : app->msgs) done += m->state == "done";
+  EXPECT_GE(done, 4);
+  EXPECT_EQ(app->translator_status().key, "tr_demo");
+}
+
+// A model server with the Ollama API: every chat request is answered with a German-to-English
+// translation that names the request it answers.
+class OllamaServer {
+ public:
+  OllamaServer() {
+    server_.server().Post("/api/chat", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string content;
+      {
+        std::lock_guard lock(mutex_);
+        bodies_.push_back(req.body);
+        content = Json{{"language", "German"}, {"translation", "EN#" + std::to_string(bodies_.size())}}.dump();
+      }
+      Json answer = {{"model", "test-model"}, {"message", {{"role", "assistant"}, {"content", content}}}, {"done", true}};
+      res.set_content(answer.dump(), "application/json");
+    });
+    server_.server().Get("/api/tags", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"models":[{"name":"test-model:latest"}]})", "application/json");
+    });
+  }
+  std::string url() const { return server_.base(); }
+  std::vector<std::string> bodies() const {
+    std::lock_guard lock(mutex_);
+    return bodies_;
+  }
+
+ private:
+  test::LocalServer server_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> bodies_;
+};
+
+TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
+  auto window = test::StripWindow::open();
+  ASSERT_TRUE(window);
+  OllamaServer ollama;
+  Json s = DEFAULTS();
+  s["translator"] = "ollama";
+  s["ollama_url"] = ollama.url();
+  s["ollama_model"] = "test-model";
+  write_settings(s);
+
+  // The program's own parts: the X11 platform, the system clock, Tk's timers, the real factory.
+  AppOptions o = options(false);
+  o.platform = make_x11_platform();
+  o.clock = nullptr;
+  o.timers = nullptr;
+  o.translator_factory = [](const Settings& copy) { return make_translator(copy); };
+  app = std::make_unique<App>(std::move(o));
+  ASSERT_TRUE(app->capture);
+
+  struct Line {
+    int code;
+    std::string sender, text;
+  };
+  const std::vector<Line> lines = {
+      {0, "QuillmotChat", "ready:Bram"},
+      {0, "QuillmotChat", "channels:2=Handel;5=Suche"},
+      {0, "QuillmotChat", "colors:7=40FF40"},
+      {9, "Thrallson", "[2|Handel: Eisenschmiede] Verkaufe |cff1eff00|Hitem:2589::|h[Leinenstoff]|h|r billig"},
+      {3, "Kira-Realm", "Hallo, kannst du mir helfen?"},
+      {7, "Dwalin", "Wer kommt mit in die Mine?"},
+      {1, "Bram", "Guten Abend zusammen"},
+  };
+  test::StripStyle style;
+  style.block = 3;
+  std::vector<std::vector<std::uint8_t>> frames;
+  int span = 0;
+  std::uint16_t seq = 500;
+  for (const Line& l : lines) {
+    frames.push_back(test::frame_bytes(++seq, static_cast<std::uint8_t>(l.code), l.sender, l.text));
+    span = std::max(span, test::strip_image(frames.back(), style).width);
+  }
+
+  // Each frame stays on the screen until the poll has taken it from the capture thread.
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(lines[i].text);
+    window->show(frames[i], style, test::Edge::top, 30, 20, span);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (app->received < static_cast<long long>(i + 1) && std::chrono::steady_clock::now() < deadline) {
+      app->root->update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(app->received, static_cast<long long>(i + 1)) << "capture: " << app->capture->last_error();
+  }
+  window->hide();
+
+  EXPECT_EQ(app->own_name, "Bram");
+  EXPECT_EQ(app->s["known_channels"], (Json{{"Handel", 2}, {"Suche", 5}}));
+  EXPECT_EQ(app->s["game_colors"], (Json{{"7", "40ff40"}}));
+  const std::vector<std::string> log = lines_of(chat_log());
+  ASSERT_EQ(log.size(), 4u) << chat_log();
+  EXPECT_NE(log[0].find(" [2. Handel] Thrallson: Verkaufe [Leinenstoff] billig"), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find(" [Whisper] Kira-Realm: Hallo, kannst du mir helfen?"), std::string::npos) << log[1];
+  EXPECT_NE(log[2].find(" [Guild] Dwalin: Wer kommt mit in die Mine?"), std::string::npos) << log[2];
+  EXPECT_NE(log[3].find(" [Say] Bram: Guten Abend zusammen"), std::string::npos) << log[3];
+
+  ASSERT_EQ(app->msgs.size(), 4u);
+  EXPECT_EQ(app->msgs[0]->links, (LinkColors{{"[Leinenstoff]", "#1eff00"}}));
+  EXPECT_TRUE(app->msgs[3]->own);
+  EXPECT_EQ(app->target, app->msgs[1]) << "the whisper became the reply target";
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!settled(*app) && std::chrono::steady_clock::now() < deadline) {
+    app->root->update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::set<std::string> translations;
+  for (const MsgPtr& m : app->msgs) {
+    EXPECT_EQ(m->state, "done") << m->text << ": " << m->error;
+    EXPECT_EQ(m->lang, "de");
+    if (m->translation) translations.insert(*m->translation);
+  }
+  EXPECT_EQ(translations, (std::set<std::string>{"EN#1", "EN#2", "EN#3", "EN#4"}));
+  const std::vector<std::string> bodies = ollama.bodies();
+  ASSERT_EQ(bodies.size(), 4u);
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    EXPECT_NE(bodies[i].find(json_dump(app->msgs[i]->text).substr(1, 10)), std::string::npos) << bodies[i];
+    EXPECT_NE(bodies[i].find("test-model"), std::string::npos);
+  }
+  EXPECT_EQ(app->translator_status().key, "tr_ready");
+}
+
+}  // namespace
+}  // namespace qm
