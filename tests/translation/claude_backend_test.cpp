@@ -86,6 +86,16 @@ TEST_F(ClaudeFixture, PlainRequestKeepsTheSystemTextAndJoinsTextBlocks) {
   EXPECT_EQ(body["model"], " my-model ");  // sent as given
 }
 
+TEST_F(ClaudeFixture, SuggestAsksForJsonWithTheSuggestLimit) {
+  s.on("POST", "/v1/messages", {text_message("```json\n{\"options\": [{\"reply\": \"Klar!\", \"mine\": \"Sure!\"}]}\n```")});
+  ClaudeTranslator t = make();
+  EXPECT_EQ(t.suggest("Hilfst du?", "de", "en"), (std::vector<Suggestion>{{"Klar!", "Sure!"}}));
+  const Json body = s.last().json();
+  EXPECT_EQ(body["max_tokens"], 1200);
+  EXPECT_EQ(body["system"], ModelTranslator::suggest_system("de", "en", std::nullopt, std::nullopt) +
+                                " Respond with the JSON object only, no other text.");
+}
+
 TEST_F(ClaudeFixture, EmptyModelMeansTheDefaultAndOtherBlocksGiveEmptyText) {
   s.on("POST", "/v1/messages",
        {json_answer(200, message(Json::array({{{"type", "thinking"}, {"thinking", "hm"}}, "odd", 5})))});

@@ -143,6 +143,17 @@ TEST_F(OpenAIFixture, OfficialAddressAsksForLowEffortAndMaxCompletionTokens) {
   EXPECT_EQ(body["max_completion_tokens"], 700);
 }
 
+TEST_F(OpenAIFixture, SuggestAsksForAJsonObjectWithTheSuggestLimit) {
+  s.on("POST", "/v1/chat/completions", {completion("{\"options\": [{\"reply\": \"Klar!\", \"mine\": \"Sure!\"}]}")});
+  OpenAITranslator t = make();
+  EXPECT_EQ(t.suggest("Hilfst du?", "de", "en", std::nullopt, std::nullopt, "short"),
+            (std::vector<Suggestion>{{"Klar!", "Sure!"}}));
+  const Json body = s.last().json();
+  EXPECT_EQ(body["response_format"], (Json{{"type", "json_object"}}));
+  EXPECT_EQ(body["max_tokens"], 1200);
+  EXPECT_EQ(body["messages"][0]["content"], ModelTranslator::suggest_system("de", "en", std::nullopt, "short"));
+}
+
 TEST_F(OpenAIFixture, AnswerShapes) {
   struct Case {
     const char* name;
