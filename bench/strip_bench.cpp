@@ -88,7 +88,7 @@ struct Screen {
   int width = 0;
 };
 
-bool open_screen(benchmark::State& state, Screen& s, bool with_strip) {
+bool open_screen(benchmark::State& state, Screen& s, bool with_strip, test::Edge edge = test::Edge::top) {
   if (!std::getenv("DISPLAY") || !(s.window = test::StripWindow::open())) {
     state.SkipWithError("no DISPLAY: needs an X server (Xvfb -screen 0 3840x2160x24)");
     return false;
@@ -99,7 +99,9 @@ bool open_screen(benchmark::State& state, Screen& s, bool with_strip) {
   if (with_strip) {
     test::StripStyle st;
     st.block = 4;
-    s.window->show(long_frame(), st, test::Edge::top, 20, 30);
+    // Along a vertical edge the 600-byte frame would not fit 2160 rows at block 4.
+    s.window->show(edge == test::Edge::top ? long_frame() : test::frame_bytes(test::frame_of_length(300, 4243)), st,
+                   edge, 20, 30);
   }
   return true;
 }
@@ -139,9 +141,10 @@ double thread_cpu_seconds(pthread_t t) {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// Argument 0: the strip along the top edge; 1: along the left edge (transposed bands).
 void BM_CaptureThreadCpu(benchmark::State& state) {
   Screen s;
-  if (!open_screen(state, s, true)) return;
+  if (!open_screen(state, s, true, state.range(0) == 0 ? test::Edge::top : test::Edge::left)) return;
   const char* env = std::getenv("QM_BENCH_CPU_SECONDS");
   const double seconds = env ? std::atof(env) : 10.0;
   for (auto _ : state) {
@@ -169,7 +172,7 @@ void BM_CaptureThreadCpu(benchmark::State& state) {
     state.counters["frames_queued"] = static_cast<double>(queue->size());
   }
 }
-BENCHMARK(BM_CaptureThreadCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CaptureThreadCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace qm

@@ -1,4 +1,5 @@
 // Capture thread: grabs the edge bands of one monitor, decodes them, queues new frames.
+#include <algorithm>
 #include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -226,17 +227,37 @@ BandImage to_band(const std::uint8_t* bgra, std::size_t w, std::size_t h, bool t
     return img;
   }
   // Row r of the result is screen column r, column c is screen row c: the strip drawn downward
-  // then reads from left to right, and the decoder walks its rows in memory order.
-  BandImage img = BandImage::uninitialized(static_cast<int>(h), static_cast<int>(w));
-  for (std::size_t c = 0; c < h; ++c) {
-    const std::uint8_t* s = bgra + c * w * 4;
-    std::uint8_t* d = img.rgb.data() + c * 3;
-    for (std::size_t r = 0; r < w; ++r, s += 4, d += h * 3) {
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
+  // then reads from left to right, and the decoder walks its rows in memory order. The 4-byte
+  // pixels are turned first, four result rows at a time so that each is written in order, then
+  // converted in one sequential pass while the turned copy is still cached.
+  std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> turned;
+  turned.resize(w * h);
+  const auto* src = reinterpret_cast<const std::uint8_t*>(bgra);
+  for (std::size_t r0 = 0; r0 < w; r0 += 4) {
+    const std::size_t rn = std::min<std::size_t>(4, w - r0);
+    std::size_t c = 0;
+#if defined(__SSE2__)
+    if (rn == 4) {
+      for (; c + 4 <= h; c += 4) {
+        const auto row = [&](std::size_t k) {
+          return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + ((c + k) * w + r0) * 4));
+        };
+        const __m128i a0 = row(0), a1 = row(1), a2 = row(2), a3 = row(3);
+        const __m128i t0 = _mm_unpacklo_epi32(a0, a1), t1 = _mm_unpackhi_epi32(a0, a1);
+        const __m128i t2 = _mm_unpacklo_epi32(a2, a3), t3 = _mm_unpackhi_epi32(a2, a3);
+        std::uint32_t* d = turned.data() + r0 * h + c;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi64(t0, t2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + h), _mm_unpackhi_epi64(t0, t2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * h), _mm_unpacklo_epi64(t1, t3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * h), _mm_unpackhi_epi64(t1, t3));
+      }
     }
+#endif
+    for (; c < h; ++c)
+      for (std::size_t k = 0; k < rn; ++k) std::memcpy(&turned[(r0 + k) * h + c], src + (c * w + r0 + k) * 4, 4);
   }
+  BandImage img = BandImage::uninitialized(static_cast<int>(h), static_cast<int>(w));
+  bgra_to_rgb_row(reinterpret_cast<const std::uint8_t*>(turned.data()), img.rgb.data(), w * h);
   return img;
 }
 

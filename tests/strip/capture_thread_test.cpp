@@ -125,23 +125,25 @@ TEST_F(CaptureThreadTest, GrabConvertsAndTransposes) {
 
 // Every row length, so that the converter's groups of pixels and its tail are all checked.
 TEST_F(CaptureThreadTest, GrabConvertsEveryLength) {
-  auto small = std::make_shared<test::FakeCapture>(clock, 40, 3);
+  auto small = std::make_shared<test::FakeCapture>(clock, 40, 11);
   for (std::size_t i = 0; i < small->screen.bgra.size(); ++i) small->screen.bgra[i] = static_cast<std::uint8_t>(i * 7 + 1);
   FakePlatform p;
   small->install(p);
   auto ctx = p.open_capture();
-  for (int w = 1; w <= 40; ++w)
-    for (int h = 1; h <= 3; ++h) {
-      const BandImage img = CaptureThread::_grab(*ctx, {40 - w, 0, w, h}, false);
-      ASSERT_EQ(img.rgb.size(), static_cast<std::size_t>(w) * h * 3);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const std::uint8_t* s = &small->screen.bgra[(static_cast<std::size_t>(y) * 40 + 40 - w + x) * 4];
-          ASSERT_EQ(img.px(y, x)[0], s[2]) << w << "x" << h << " at " << x << "," << y;
-          ASSERT_EQ(img.px(y, x)[1], s[1]);
-          ASSERT_EQ(img.px(y, x)[2], s[0]);
-        }
-    }
+  for (bool transpose : {false, true})
+    for (int w = 1; w <= 40; ++w)
+      for (int h = 1; h <= (transpose ? 11 : 3); ++h) {
+        const BandImage img = CaptureThread::_grab(*ctx, {40 - w, 0, w, h}, transpose);
+        ASSERT_EQ(img.rgb.size(), static_cast<std::size_t>(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const std::uint8_t* s = &small->screen.bgra[(static_cast<std::size_t>(y) * 40 + 40 - w + x) * 4];
+            const std::uint8_t* d = transpose ? img.px(x, y) : img.px(y, x);
+            ASSERT_EQ(d[0], s[2]) << w << "x" << h << " at " << x << "," << y << (transpose ? " turned" : "");
+            ASSERT_EQ(d[1], s[1]);
+            ASSERT_EQ(d[2], s[0]);
+          }
+      }
 }
 
 TEST_F(CaptureThreadTest, GrabRejectsAnImageOfTheWrongSize) {
