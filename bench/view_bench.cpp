@@ -1,6 +1,7 @@
 // The chat view is laid out again whole after every poll that changed something, up to 16 times a
-// second, with up to 500 messages. These measure the layout step alone (no widget): 500 mixed
-// messages with translations, held and failed lines, and item links.
+// second, with up to 500 messages. These measure the steps without a widget: the layout of 500
+// mixed messages with translations, held and failed lines and item links, the edits that bring
+// the drawn view up to date, and the tag ranges of a rewrite.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +11,8 @@
 #include "settings/i18n.h"
 #include "tk/tk.h"
 #include "ui/view/layout.h"
+#include "ui/view/tag_ranges.h"
+#include "ui/view/view_update.h"
 
 namespace {
 
@@ -25,6 +28,7 @@ std::vector<qm::Msg> mixed_messages() {
               "Suche Gruppe für [Die Todesminen] und [Linen Cloth] x20, wer hat Lust? " +
                   std::to_string(i),
               code == 4 || i % 17 == 0, std::nullopt, "", 0.0, "12:" + std::to_string(10 + i % 50));
+    m.id = 1000 + i;
     if (i % 3 == 0) m.links = {{"[Linen Cloth]", "#ffffff"}, {"[Linen]", "#1eff00"}};
     if (i % 5 == 0) m.links.push_back({"[Die Todesminen]", "#a335ee"});
     if (m.code == 9) {
@@ -44,11 +48,11 @@ std::vector<qm::Msg> mixed_messages() {
 }
 
 qm::LayoutInput input(const std::vector<qm::Msg>& msgs, const qm::Tr& tr,
-                      const qm::Settings& settings, bool full) {
+                      const qm::Settings& settings, bool full, std::size_t target = 250) {
   qm::LayoutInput in;
   for (const qm::Msg& m : msgs) in.visible.push_back(&m);
   in.any_messages = true;
-  in.target = &msgs[250];
+  in.target = &msgs[target];
   in.full = full;
   in.tr = &tr;
   in.settings = &settings;
@@ -97,9 +101,47 @@ void BM_Layout500FullWords(benchmark::State& state) {
   }
 }
 
+// What a poll usually changes: the oldest line drops, a new one arrives and a translation comes
+// back; the layout of the new state plus the edits that bring the drawn one up to it.
+void BM_LayoutAndPlan500Full(benchmark::State& state) {
+  auto msgs = mixed_messages();
+  const qm::Tr tr("en");
+  const qm::ViewLayout drawn = qm::layout_view(input(msgs, tr, settings(), true));
+  qm::Msg added = msgs.front();
+  added.id = 1500;
+  msgs.erase(msgs.begin());
+  msgs.push_back(added);
+  msgs[490].state = "done";
+  msgs[490].translation = "now translated";
+  const qm::LayoutInput in = input(msgs, tr, settings(), true, 249);  // the same target record
+  qm::ViewUpdate up;
+  for (auto _ : state) {
+    qm::ViewLayout next = qm::layout_view(in);
+    up = qm::plan_view_update(drawn, next);
+    benchmark::DoNotOptimize(up);
+  }
+  if (up.rewrite) state.SkipWithError("the edit plan fell back to a rewrite");
+  state.counters["edits"] = static_cast<double>(up.edits.size());
+}
+
+// The tag ranges of a whole full layout, for a rewrite with one untagged insert.
+void BM_TagRanges500Full(benchmark::State& state) {
+  const auto msgs = mixed_messages();
+  const qm::Tr tr("en");
+  const qm::ViewLayout out = qm::layout_view(input(msgs, tr, settings(), true));
+  for (auto _ : state) {
+    std::string text = qm::joined_text(out.runs);
+    auto ranges = qm::tag_ranges(out.runs, 1);
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(ranges);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Layout500Full)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout500Compact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout500FullWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutAndPlan500Full)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TagRanges500Full)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -59,7 +59,7 @@ TEST(ViewLayout, EmptyViewShowsWaitingOrTabEmpty) {
   EXPECT_TRUE(f.run(false).runs[0].text.starts_with(
       "Waiting for game messages…\n\nThe Quillmot Ruvi addon must be enabled"));
   EXPECT_EQ(f.run(true).runs, std::vector<ViewRun>{R("No messages in this tab yet.", "note")});
-  EXPECT_TRUE(f.run(true).bindings.empty());
+  EXPECT_TRUE(f.run(true).messages.empty());
   f.full = false;
   EXPECT_EQ(f.run(true).runs, std::vector<ViewRun>{R("No messages in this tab yet.", "note")});
 }
@@ -79,7 +79,7 @@ TEST(ViewLayout, FullMessageHeaderMainAndGap) {
                           R("\n", "m7 gap"),
                       }))
       << show(out.runs);
-  EXPECT_EQ(out.bindings, (std::vector<ViewBinding>{{7, true, false}}));
+  EXPECT_EQ(out.messages, (std::vector<ViewMessage>{{7, true, false, 0, 6}}));
   EXPECT_EQ(out.color_tags, (std::vector<ColorTag>{{"c40ff40", "#40ff40"}}));
   EXPECT_TRUE(out.link_tags.empty());
 }
@@ -122,7 +122,7 @@ TEST(ViewLayout, FullStateLines) {
     const std::vector<ViewRun> middle(out.runs.begin() + 4, out.runs.end() - 1);
     EXPECT_EQ(middle, c.expected) << c.state << "\n" << show(out.runs);
     EXPECT_EQ(out.runs.back(), R("\n", "m3 gap")) << c.state;
-    EXPECT_EQ(out.bindings, (std::vector<ViewBinding>{{3, true, c.note}})) << c.state;
+    EXPECT_EQ(out.messages, (std::vector<ViewMessage>{{3, true, c.note, 0, out.runs.size()}})) << c.state;
   }
 }
 
@@ -158,7 +158,7 @@ TEST(ViewLayout, CompactMarksSenderAndBadge) {
     const ViewLayout out = f.run();
     EXPECT_EQ(out.runs, c.expected) << c.state << " " << c.sender << "\n" << show(out.runs);
     // No click-to-translate line in the compact layout.
-    EXPECT_EQ(out.bindings, (std::vector<ViewBinding>{{5, true, false}})) << c.state;
+    EXPECT_EQ(out.messages, (std::vector<ViewMessage>{{5, true, false, 0, c.expected.size()}})) << c.state;
   }
 }
 
@@ -251,8 +251,9 @@ TEST(ViewLayout, SystemLinesAreNotClickableButKeepTheirMenu) {
   Fixture f;
   f.msgs = {msg(1, 20, "", "You are now AFK"), msg(2, 27, "Ana", "waves"), msg(3, 1, "Ana", "hi")};
   const ViewLayout out = f.run();
-  EXPECT_EQ(out.bindings,
-            (std::vector<ViewBinding>{{1, false, false}, {2, false, false}, {3, true, false}}));
+  EXPECT_EQ(out.messages,
+            (std::vector<ViewMessage>{
+                {1, false, false, 0, 5}, {2, false, false, 5, 5}, {3, true, false, 10, 5}}));
   // The system line has no sender: its label stands alone.
   EXPECT_EQ(out.runs[1], R("System", "m1 cffff00"));
 }

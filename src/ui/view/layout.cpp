@@ -51,11 +51,13 @@ class Writer {
     const std::string badge = badge_label(m);
     const bool note = in_.full && (m.state == "paused" || m.state == "later");
 
+    const std::size_t first = out_.runs.size();
     if (in_.full)
       full(m, id, ch, main, who, badge, done);
     else
       compact(m, ch, main, who, badge);
-    out_.bindings.push_back({m.id, !NO_REPLY.contains(m.code), note});
+    out_.messages.push_back(
+        {m.id, !NO_REPLY.contains(m.code), note, first, out_.runs.size() - first});
   }
 
  private:
@@ -157,7 +159,7 @@ ViewLayout layout_view(const LayoutInput& in) {
     return out;
   }
   out.runs.reserve(in.visible.size() * (in.full ? 7 : 3));
-  out.bindings.reserve(in.visible.size());
+  out.messages.reserve(in.visible.size());
   Writer writer(in, out);
   for (const Msg* m : in.visible) writer.message(*m);
   return out;

@@ -5,6 +5,7 @@
 // the runs use. The Tk writer inserts all runs with one `insert end text tags text tags ...` call,
 // configures the colour and link tags it has not seen yet and binds each message id once.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,12 +26,14 @@ struct ViewRun {
   bool operator==(const ViewRun&) const = default;
 };
 
-// What to bind for one drawn message.
-struct ViewBinding {
+// One drawn message: what to bind for it, and which runs hold it. A message's runs always end
+// with a line end, so every message starts on a line of its own.
+struct ViewMessage {
   long long id = 0;
   bool clicks = false;  // "m"+id: click selects, double click whispers (not for NO_REPLY codes)
   bool note = false;    // "p"+id was drawn: its click asks for the translation now
-  bool operator==(const ViewBinding&) const = default;
+  std::size_t first_run = 0, run_count = 0;
+  bool operator==(const ViewMessage&) const = default;
 };
 
 // A tag whose only look is a foreground colour ("#rrggbb").
@@ -42,7 +45,7 @@ struct ColorTag {
 
 struct ViewLayout {
   std::vector<ViewRun> runs;
-  std::vector<ViewBinding> bindings;  // one per drawn message, in drawing order
+  std::vector<ViewMessage> messages;  // in drawing order
   // Distinct tags in first-use order. Chat colour tags take the meta font as well.
   std::vector<ColorTag> color_tags;
   std::vector<ColorTag> link_tags;
