@@ -219,6 +219,61 @@ TEST_F(AppTest, SuggestAndReplyResultsAndResultsForDroppedMessages) {
   EXPECT_FALSE(app->s.contains("n_tr")) << "a result whose message is gone counts nothing";
 }
 
+TEST_F(AppTest, FailuresInToolkitCallbacksAndTimersGoToTheErrorLog) {
+  start_quiet();
+  Tk& tk = *app->root;
+  tk.update();
+  tk.bind(app->rep, "<<Boom>>", []() -> void { throw std::runtime_error("binding failed"); });
+  tk.call({"event", "generate", app->rep, "<<Boom>>"});
+  app->after(5, [] { throw std::logic_error("timer failed"); }, "test timer");
+  advance(0.01);
+  const std::string log = error_log();
+  EXPECT_NE(log.find("binding failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("timer failed"), std::string::npos) << log;
+  EXPECT_EQ(log_entries(), 2);
+  feed(7, "Dwalin", "the program goes on");
+  EXPECT_EQ(app->msgs.size(), 1u);
+}
+
+TEST_F(AppTest, UnwritableErrorLogIsSwallowed) {
+  start_quiet();
+  std::filesystem::create_directories(data() / "errors.log");  // a folder where the file should be
+  translator->on_enabled = []() -> bool { throw std::runtime_error("fails"); };
+  app->incoming->put(frame(7, "Dwalin", "one"));
+  app->incoming->put(frame(7, "Dwalin", "two"));
+  EXPECT_NO_THROW(app->_poll());
+  EXPECT_EQ(app->received, 2);
+  EXPECT_EQ(app->msgs.size(), 2u);
+}
+
+TEST_F(AppTest, HandEditedValuesOfTheWrongTypeReadAsDefaults) {
+  start_quiet();
+  app->s["pub_cap"] = "many";
+  app->s["ctx_chan"] = Json::object();
+  app->s["ctx_dm"] = "x";
+  app->s["skip_mine"] = "yes";
+  app->s["tr_off"] = 3;
+  app->s["known_channels"] = Json::array({"Trade"});
+  app->s["game_colors"] = 7;
+  app->s["n_tr"] = "lots";
+  app->s["always_guild"] = nullptr;
+  feed(3, "Kira", "hallo");
+  feed(3, "Kira", "wie gehts");
+  feed(9, "Thrallson", "[2|Trade: City] WTS");
+  feed(7, "Dwalin", "guild");
+  EXPECT_EQ(log_entries(), 0) << error_log();
+  ASSERT_EQ(app->msgs.size(), 4u);
+  for (const MsgPtr& m : app->msgs) EXPECT_EQ(m->state, "pending") << m->text;
+  EXPECT_EQ(app->s["known_channels"], (Json{{"Trade", 2}}));
+  const auto jobs = queued();
+  ASSERT_EQ(jobs.size(), 4u);
+  EXPECT_EQ(jobs[1].context, (ChatContext{"Kira: hallo"})) << "ctx_dm reads as 15, an incoming whisper gets up to 5";
+  EXPECT_EQ(app->type_color(9, 2), "#ffc0c0");
+  app->results->put({"in", app->msgs[0]->id, TranslateInResult{"hello", std::nullopt}, true});
+  app->_poll_once();
+  EXPECT_EQ(app->s["n_tr"], 1);
+}
+
 // ---- message intake ----
 
 TEST_F(AppTest, ChannelLinesLearnNewNamesAndSave) {
