@@ -7,13 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "../tests/support/strip_encoder.h"
+#include "support/strip_encoder.h"
 #include "strip/quillmot_core.h"
-
-// The decoder and finder are compiled into this program, not taken from the library, so that
-// libFuzzer's coverage instrumentation (added to this target only) sees their branches.
-#include "../src/strip/decoder.cpp"
-#include "../src/strip/finder.cpp"
 
 namespace {
 
