@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "support/app_harness.h"
-#include "support/local_server.h"
+#include <httplib.h>
 #include "support/strip_encoder.h"
 #include "translation/factory.h"
+// Last: it brings Xlib's macros.
+#include "support/program_child.h"
 
 namespace qm {
 namespace {
@@ -76,11 +79,11 @@ TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
 }
 
 // A model server with the Ollama API: every chat request is answered with a German-to-English
-// translation that names the request it answers.
+// translation that names the request it answers. The routes are in place before its threads start.
 class OllamaServer {
  public:
   OllamaServer() {
-    server_.server().Post("/api/chat", [this](const httplib::Request& req, httplib::Response& res) {
+    server_.Post("/api/chat", [this](const httplib::Request& req, httplib::Response& res) {
       std::string content;
       {
         std::lock_guard lock(mutex_);
@@ -90,18 +93,27 @@ class OllamaServer {
       Json answer = {{"model", "test-model"}, {"message", {{"role", "assistant"}, {"content", content}}}, {"done", true}};
       res.set_content(answer.dump(), "application/json");
     });
-    server_.server().Get("/api/tags", [](const httplib::Request&, httplib::Response& res) {
+    server_.Get("/api/tags", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"models":[{"name":"test-model:latest"}]})", "application/json");
     });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  std::string url() const { return server_.base(); }
+  ~OllamaServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   std::vector<std::string> bodies() const {
     std::lock_guard lock(mutex_);
     return bodies_;
   }
 
  private:
-  test::LocalServer server_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> bodies_;
 };
@@ -195,6 +207,86 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
     EXPECT_NE(bodies[i].find("test-model"), std::string::npos);
   }
   EXPECT_EQ(app->translator_status().key, "tr_ready");
+}
+
+TEST_F(AppEndToEnd, ProgramQuitsCleanlyWhileItsThreadsAreBusy) {
+  const std::filesystem::path exe = test::program_path();
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "the program is not built: " << exe;
+  auto window = test::StripWindow::open();
+  ASSERT_TRUE(window);
+
+  // A model server that answers nothing until the test ends: the worker and the status thread
+  // stay inside their requests while the window is closed.
+  struct Held {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    int chats = 0, tags = 0;
+    void wait_open(int& counter) {
+      std::unique_lock lock(m);
+      ++counter;
+      cv.notify_all();
+      cv.wait(lock, [&] { return open; });
+    }
+  } held;
+  // The routes are in place before the server's threads start (the program's requests come from
+  // another process, so nothing else orders them).
+  httplib::Server server;
+  server.Post("/api/chat", [&](const httplib::Request&, httplib::Response& res) {
+    held.wait_open(held.chats);
+    res.set_content("{}", "application/json");
+  });
+  server.Get("/api/tags", [&](const httplib::Request&, httplib::Response& res) {
+    held.wait_open(held.tags);
+    res.set_content("{}", "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread listener([&] { server.listen_after_bind(); });
+  struct Stop {
+    httplib::Server& s;
+    std::thread& t;
+    ~Stop() {
+      s.stop();
+      t.join();
+    }
+  } stop{server, listener};
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  struct Release {
+    Held& h;
+    ~Release() {
+      {
+        std::lock_guard lock(h.m);
+        h.open = true;
+      }
+      h.cv.notify_all();
+    }
+  } release{held};  // destroyed before the server stops, which waits for its handlers
+
+  Json s = DEFAULTS();
+  s["translator"] = "ollama";
+  s["ollama_url"] = "http://127.0.0.1:" + std::to_string(port);
+  write_settings(s);
+  test::ProgramChild child({exe.string()}, {"APPDATA=" + dir.path().string()});
+  ASSERT_TRUE(child.started());
+  const std::optional<unsigned long> main_window = test::wait_for_window(APP_TITLE, child);
+  ASSERT_TRUE(main_window) << "no window appeared";
+
+  test::StripStyle style;
+  style.block = 3;
+  window->show(test::frame_bytes(900, 7, "Dwalin", "Wer kommt mit in die Mine?"), style, test::Edge::top, 30, 20);
+  {
+    std::unique_lock lock(held.m);
+    ASSERT_TRUE(held.cv.wait_for(lock, std::chrono::seconds(30), [&] { return held.chats > 0 && held.tags > 0; }))
+        << "the line did not reach the model server";
+  }
+  ASSERT_TRUE(test::send_close(*main_window));
+  const std::optional<int> status = child.wait(std::chrono::seconds(20));
+  window->hide();
+  ASSERT_TRUE(status) << "the program did not end while its threads were busy";
+  ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_FALSE(std::filesystem::exists(data() / "errors.log")) << error_log();
+  EXPECT_NE(chat_log().find("] Dwalin: Wer kommt mit in die Mine?"), std::string::npos) << chat_log();
 }
 
 }  // namespace
