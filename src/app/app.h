@@ -204,11 +204,58 @@ class App {
   void set_window_icon(const std::string& window);
   void dark_title_bar(const std::string& window);
   bool wheel_hover_enabled();
-  // Starts the update check (outside demo mode).
+  // Starts the update check on its own thread (outside demo mode).
   void _check_update();
+  void _open_update();
+  void _tip(const std::string& widget, const std::string& text);
+  void _set_hint(const std::string& text);
+  std::string _wheel(long long delta);
+  // Tk's %W %X %Y %b %D of a wheel event anywhere in the program.
+  std::string _wheel_anywhere(const Args& e);
+  std::string _round_arrow(const std::string& parent, const std::string& kind);
+  void _show_onboarding();
+  void show_banner(const std::string& text, const std::string& link = "", const std::string& url = "");
+  void _hide_banner();
+  void _banner_open();
+  std::string donate_url() const;
+  void _check_banners();
+  void _on_rep_resize(int width);
+  // Widgets (Tk paths), rebuilt whole by build_all.
+  std::string _border, _inner, _wrap, head, handle, dot, title, _title_icon;
+  std::string btn_collapse, btn_lock, btn_mode, tabbar, tabline, body, text, status_bar;
   std::string rep;        // the reply area
   std::string pause_row;  // the pause notice's row in rep; empty until built
+  std::string target_lbl, clear_target_btn, lang_var, lang_btn, mode_row, sugg_frame, entry, copy_btn;
+  std::string again_btn, result_lbl, grip, upd, status, banner, banner_x, banner_link, banner_text;
   bool follow = true;
+  std::optional<std::string> _banner_url;
+  // Set at most once by the update check's thread; read by the status tick.
+  std::shared_ptr<class UpdateSlot> _update_info;
+  AppTimer _onboard_job, _result_job;
+  int _build_count = 0;
+  // Used by the window and owned by the appearance, reply and dialog subsystems; least working
+  // forms in src/ui/window/neighbours.cpp until those are built.
+  void _apply_look();
+  void _apply_lock();
+  void _update_mode_btn();
+  void toggle_mode();
+  void toggle_lock();
+  void toggle_collapse();
+  void _sync_backs(bool force = false);
+  void _drag_start(int x_root, int y_root);
+  void _drag_move(int x_root, int y_root);
+  void _resize_start(int x_root, int y_root);
+  void _resize_move(int x_root, int y_root);
+  void _remember_geometry();
+  void open_settings();
+  void set_reply_lang(OptText code);
+  void do_reply();
+  void _focus_entry();
+  void copy_again();
+  void _update_lang_btn();
+  std::pair<int, int> _drag_off{0, 0};
+  int _resize_x = 0, _resize_y = 0, _resize_w = 0, _resize_h = 0;  // where a resize started
+  std::string _collapse_geometry;
 
   // ---- Chat view, tabs and status line ----
   bool tab_shows(const Msg& m, std::optional<long long> index = std::nullopt) const;
