@@ -111,11 +111,17 @@ TEST_F(AppTest, BackEndGetsTheKeysInClearTextAndTheSettingsNever) {
   EXPECT_EQ(read_file(data() / "settings.json").find("sk-claude"), std::string::npos);
 }
 
-TEST_F(AppTest, NoCaptureExclusionScheduledWhenOffAndTimersArmed) {
+TEST_F(AppTest, PollArmedFirstAndCaptureExclusionOnlyWhenOn) {
   start_quiet();
-  // poll 60 ms, no-activate 400 ms, status tick 1000 ms; nothing at 300 ms or 50 ms.
-  EXPECT_EQ(timers->next_due(), clock->monotonic() + 0.06);
-  EXPECT_EQ(timers->size(), 3u);
+  EXPECT_EQ(timers->next_due(), clock->monotonic() + 0.06) << "the poll comes first, after 60 ms";
+  const std::size_t without = timers->size();
+  app.reset();
+  timers->clear();
+  Json s = DEFAULTS();
+  s["exclude_capture"] = true;
+  write_settings(s);
+  start_quiet();
+  EXPECT_EQ(timers->size(), without + 1) << "one more timer: the capture exclusion";
 }
 
 // ---- the poll ----
@@ -152,7 +158,10 @@ TEST_F(AppTest, PollLogsAFailedResultAndReArms) {
   advance(0.06);
   EXPECT_EQ(last()->state, "done");
   advance(2.0);
-  EXPECT_EQ(timers->size(), 2u) << "the poll and the status tick are armed again";
+  const long long before = app->received;
+  app->incoming->put(frame(7, "Dwalin", "still polled"));
+  advance(0.06);
+  EXPECT_EQ(app->received, before + 1) << "the poll keeps arming itself";
 }
 
 TEST_F(AppTest, InResultsStoreTranslationLanguageAndCount) {
