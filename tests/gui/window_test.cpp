@@ -1,0 +1,478 @@
+// test-labels: gui threads
+// The main window on the X server: its widget tree and packing order, hover colours and hints,
+// buttons that act on the press, the wheel over the chat view and elsewhere (real pointer events
+// through xdotool), the first-run panel, rebuilds, the update link against a local version server,
+// and banner notices from the relay.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "support/app_harness.h"
+#include "support/local_server.h"
+#include "translation/cloud.h"
+#include "ui/window/update_check.h"
+#include "ui/window/widgets.h"
+
+namespace qm {
+namespace {
+
+using test::AppHarness;
+
+class WindowTest : public ::testing::Test, public AppHarness {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    // The program's icons, as the build puts them beside the program.
+    const std::filesystem::path src = std::filesystem::path(std::getenv("QM_SOURCE_DIR")) / "resources" / "icons";
+    std::filesystem::copy(src, dir / "program" / "icons", std::filesystem::copy_options::recursive);
+  }
+  App& open(Json settings = DEFAULTS()) {
+    if (!settings.contains("cloud_url")) settings["cloud_url"] = "http://127.0.0.1:" + std::to_string(test::unused_port());
+    write_settings(settings);
+    start(false, false);
+    tk().update();
+    return *app;
+  }
+  Tk& tk() { return *app->root; }
+  std::vector<std::string> packed(const std::string& w) { return tk().call_list({"pack", "slaves", w}); }
+  std::string cget(const std::string& w, const char* opt) { return tk().call({w, "cget", opt}); }
+  bool shown(const std::string& w) { return tk().call({"winfo", "manager", w}) == "pack"; }
+  // Tk delivers generated events only to mapped windows.
+  void event(const std::string& w, const char* ev) {
+    tk().update();
+    tk().call({"event", "generate", w, ev});
+    tk().update();
+  }
+  // Handles X events until pred holds (at most five seconds of real time).
+  bool until(const std::function<bool()>& pred) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      tk().update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  int top_line() {
+    const std::string idx = tk().call({app->text, "index", "@0,0"});
+    return std::stoi(idx.substr(0, idx.find('.')));
+  }
+  void fill_chat(int lines) {
+    for (int i = 1; i <= lines; ++i) tk().call({app->text, "insert", "end", "line " + std::to_string(i) + "\n"});
+    tk().call({app->text, "yview", "moveto", 0.5});
+    tk().update();
+  }
+  // A real wheel notch from the X server over widget w.
+  void wheel_over(const std::string& w, int button) {
+    ASSERT_TRUE(until([&] { return tk().call_int({"winfo", "viewable", w}) == 1; }));
+    const long long x = tk().call_int({"winfo", "rootx", w}) + tk().call_int({"winfo", "width", w}) / 2;
+    const long long y = tk().call_int({"winfo", "rooty", w}) + tk().call_int({"winfo", "height", w}) / 2;
+    const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " +
+                            std::to_string(button);
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  int onboard_panels() {
+    int n = 0;
+    for (const std::string& c : tk().call_list({"winfo", "children", app->body}))
+      if (c.ends_with(".onboard")) ++n;
+    return n;
+  }
+};
+
+// ---- layout ----
+
+TEST_F(WindowTest, RegionsAndControlsArePackedInTheirOrder) {
+  open();
+  App& a = *app;
+  EXPECT_EQ(packed("."), std::vector<std::string>{a._border});
+  EXPECT_EQ(packed(a._border), std::vector<std::string>{a._inner});
+  EXPECT_EQ(packed(a._inner), std::vector<std::string>{a._wrap});
+  EXPECT_EQ(packed(a._wrap), (std::vector<std::string>{a.head, a.tabbar, a.tabline, a.body, a.rep, a.status_bar}));
+  EXPECT_EQ(cget(a._border, "-bg"), FRAME_OUT);
+  EXPECT_EQ(cget(a._inner, "-bg"), FRAME_IN);
+  EXPECT_EQ(cget(a.tabline, "-bg"), GOLD_EDGE);
+  EXPECT_EQ(cget(a.tabline, "-height"), "1");
+
+  // Header from the left: handle, dot, title; from the right: close, collapse, settings, lock, mode.
+  const std::vector<std::string> head = packed(a.head);
+  ASSERT_EQ(head.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + 3),
+            (std::vector<std::string>{a.handle, a.dot, a.title}));
+  EXPECT_EQ(tk().call({"winfo", "class", head[3]}), "Canvas") << "the round close button";
+  EXPECT_EQ(head[4], a.btn_collapse);
+  EXPECT_EQ(cget(head[5], "-text"), "⚙");
+  EXPECT_EQ(head[6], a.btn_lock);
+  EXPECT_EQ(head[7], a.btn_mode);
+  EXPECT_EQ(cget(a.btn_collapse, "-text"), "—");
+  EXPECT_EQ(cget(a.btn_lock, "-text"), "⚓");
+  EXPECT_EQ(cget(a.btn_mode, "-text"), "Full");
+  EXPECT_EQ(cget(a.title, "-text"), " Quillmot Ruvi");
+  EXPECT_NE(cget(a.title, "-image"), "") << "the 20-pixel icon beside the title";
+  EXPECT_EQ(cget(a.title, "-compound"), "left");
+
+  // The chat view is packed last in its frame, after the arrow column.
+  const std::vector<std::string> body = packed(a.body);
+  ASSERT_EQ(body.size(), 2u);
+  EXPECT_EQ(body[1], a.text);
+  const std::vector<std::string> arrows = packed(body[0]);
+  ASSERT_EQ(arrows.size(), 4u) << "spacer, up, down, bottom";
+  EXPECT_TRUE(arrows[1].ends_with(".up") && arrows[2].ends_with(".down") && arrows[3].ends_with(".bottom"));
+  EXPECT_EQ(cget(a.text, "-height"), "1");
+  EXPECT_EQ(cget(a.text, "-insertwidth"), "0");
+  EXPECT_EQ(cget(a.text, "-selectbackground"), SEL);
+
+  // Reply area without the entry row, status bar, hidden widgets.
+  const std::vector<std::string> rep = packed(a.rep);
+  ASSERT_EQ(rep.size(), 4u) << "target row, mode row, suggestions, result row";
+  EXPECT_EQ(rep[1], a.mode_row);
+  EXPECT_EQ(rep[2], a.sugg_frame);
+  EXPECT_EQ(packed(rep[0]), (std::vector<std::string>{a.target_lbl, a.lang_btn}));
+  EXPECT_EQ(packed(rep[3]), std::vector<std::string>{a.result_lbl});
+  EXPECT_EQ(cget(a.result_lbl, "-text"), a.t("hint_tr"));
+  EXPECT_EQ(packed(a.status_bar), (std::vector<std::string>{a.grip, a.status}));
+  for (const std::string& w : {a.clear_target_btn, a.again_btn, a.pause_row, a.upd, a.banner, a.banner_link})
+    EXPECT_FALSE(shown(w)) << w;
+  EXPECT_EQ(packed(a.banner), (std::vector<std::string>{a.banner_x, a.banner_text}));
+  EXPECT_TRUE(a.follow);
+  EXPECT_EQ(a.reply_mode, "chan");
+
+  // The language menu: automatic, a separator, thirteen languages with English first.
+  const std::string menu = cget(a.lang_btn, "-menu");
+  EXPECT_EQ(tk().call_int({menu, "index", "end"}), 14);
+  EXPECT_EQ(tk().call({menu, "type", 1}), "separator");
+  EXPECT_TRUE(tk().call({menu, "entrycget", 2, "-label"}).starts_with("EN "));
+  EXPECT_EQ(tk().call({"set", a.lang_var}), a.t("lang_auto_btn"));
+}
+
+TEST_F(WindowTest, ReplyEntryRowOnlyWithTheSetting) {
+  Json s = DEFAULTS();
+  s["show_entry"] = true;
+  open(s);
+  const std::vector<std::string> rep = packed(app->rep);
+  ASSERT_EQ(rep.size(), 5u);
+  EXPECT_EQ(packed(rep[3]), (std::vector<std::string>{app->entry, app->copy_btn}));
+  EXPECT_EQ(cget(app->result_lbl, "-text"), app->t("hint"));
+  event(app->copy_btn, "<Enter>");
+  EXPECT_EQ(cget(app->copy_btn, "-bg"), BTN_HOVER);
+  event(app->copy_btn, "<Leave>");
+  EXPECT_EQ(cget(app->copy_btn, "-bg"), BTN_BG);
+}
+
+TEST_F(WindowTest, WrapLengthsFollowTheReplyAreaAndTheBanner) {
+  open();
+  const std::string chip = app->sugg_frame + ".chip";
+  tk().call({"label", chip, "-text", "a suggestion"});
+  tk().call({"event", "generate", app->rep, "<Configure>", "-width", 400});
+  EXPECT_EQ(cget(app->result_lbl, "-wraplength"), "376");
+  EXPECT_EQ(cget(chip, "-wraplength"), "360");
+  app->show_banner("a notice");
+  tk().update();
+  tk().call({"event", "generate", app->banner_text, "<Configure>", "-width", 100});
+  EXPECT_EQ(cget(app->banner_text, "-wraplength"), "120");
+}
+
+TEST_F(WindowTest, SavedGeometryIsUsedAndABadOneGivesTheDefaultPlace) {
+  struct Case {
+    Json saved;
+    std::string expect;
+  } cases[] = {
+      {"500x420+100+80", "500x420+100+80"},
+      {nullptr, "480x400+40+570"},
+      {"garbage", "480x400+40+570"},
+      {"500x420+5000+5000", "480x400+40+570"},  // wholly off the screen
+  };
+  for (const Case& c : cases) {
+    Json s = DEFAULTS();
+    s["geometry"] = c.saved;
+    open(s);
+    ASSERT_TRUE(until([&] { return tk().call({"wm", "geometry", "."}) == c.expect; }))
+        << c.saved.dump() << " gave " << tk().call({"wm", "geometry", "."});
+    app.reset();
+  }
+}
+
+// ---- hover and press ----
+
+TEST_F(WindowTest, HoverColoursAndHints) {
+  open();
+  App& a = *app;
+  event(a.btn_collapse, "<Enter>");
+  EXPECT_EQ(cget(a.btn_collapse, "-fg"), TEXT);
+  EXPECT_EQ(a.hover_hint, a.t("tip_collapse"));
+  set_flat_button_fg(tk(), a.btn_collapse, ACCENT);  // the resting colour changes under the pointer
+  event(a.btn_collapse, "<Leave>");
+  EXPECT_EQ(cget(a.btn_collapse, "-fg"), ACCENT);
+  EXPECT_EQ(a.hover_hint, "");
+
+  const std::string close = packed(a.head)[3];
+  const std::string ring = tk().call_list({close, "find", "all"})[0];
+  event(close, "<Enter>");
+  EXPECT_EQ(tk().call({close, "itemcget", ring, "-fill"}), BTN_HOVER);
+  event(close, "<Leave>");
+  EXPECT_EQ(tk().call({close, "itemcget", ring, "-fill"}), BTN_BG);
+
+  const std::string up = packed(packed(a.body)[0])[1];
+  const std::string circle = tk().call_list({up, "find", "all"})[0];
+  event(up, "<Enter>");
+  EXPECT_EQ(tk().call({up, "itemcget", circle, "-fill"}), TAB_ACTIVE);
+  EXPECT_EQ(a.hover_hint, a.t("tip_up")) << "the hint beside the hover colour";
+  event(up, "<Leave>");
+  EXPECT_EQ(tk().call({up, "itemcget", circle, "-fill"}), TAB_BG);
+
+  event(a.btn_lock, "<Enter>");
+  EXPECT_EQ(a.hover_hint, a.t("tip_lock"));
+}
+
+TEST_F(WindowTest, AButtonActsOnThePressNotOnTheRelease) {
+  open();
+  App& a = *app;
+  event(a.btn_lock, "<ButtonRelease-1>");
+  EXPECT_FALSE(setting_bool(a.s, "locked", false)) << "a release alone does nothing";
+  event(a.btn_lock, "<ButtonPress-1>");
+  EXPECT_TRUE(setting_bool(a.s, "locked", false));
+  EXPECT_EQ(saved_settings()["locked"], true);
+  EXPECT_EQ(cget(a.btn_lock, "-fg"), ACCENT);
+  EXPECT_EQ(cget(a.handle, "-cursor"), "arrow");
+
+  event(a.btn_mode, "<ButtonPress-1>");
+  EXPECT_EQ(a.s["mode"], "compact");
+  EXPECT_EQ(cget(a.btn_mode, "-text"), a.t("mode_compact"));
+}
+
+// ---- wheel ----
+
+TEST_F(WindowTest, WheelOverTheChatViewScrollsItOnce) {
+  open();
+  fill_chat(300);
+  const int before = top_line();
+  wheel_over(app->text, 4);
+  ASSERT_TRUE(until([&] { return top_line() != before; }));
+  tk().update();
+  EXPECT_EQ(top_line(), before - 3) << "three lines up, not six";
+  wheel_over(app->text, 5);
+  ASSERT_TRUE(until([&] { return top_line() == before; }));
+}
+
+TEST_F(WindowTest, WheelOverOtherWidgetsOfTheWindowScrollsTheChatView) {
+  open();
+  fill_chat(300);
+  for (const std::string& w : {app->status, app->head, app->result_lbl}) {
+    const int before = top_line();
+    wheel_over(w, 5);
+    ASSERT_TRUE(until([&] { return top_line() == before + 3; })) << w;
+  }
+}
+
+TEST_F(WindowTest, WheelOverAnotherWindowOfTheProgramLeavesTheChatViewAlone) {
+  open();
+  fill_chat(300);
+  // A dialog over the main window with a slider in it.
+  tk().call({"toplevel", ".dlg", "-bg", PANEL});
+  tk().call({"wm", "overrideredirect", ".dlg", 1});
+  tk().call({"wm", "geometry", ".dlg", "300x100+60+600"});
+  Slider slider(tk(), ".dlg", 0, 100, 50);
+  tk().call({"pack", slider.path()});
+  tk().call({"raise", ".dlg"});
+  const int before = top_line();
+  wheel_over(slider.path(), 4);
+  ASSERT_TRUE(until([&] { return slider.get() == 51; })) << "the slider takes the notch";
+  tk().update();
+  EXPECT_EQ(top_line(), before);
+}
+
+TEST_F(WindowTest, ArrowButtonsScrollAndBottomFollowsAgain) {
+  open();
+  fill_chat(300);
+  App& a = *app;
+  const std::vector<std::string> arrows = packed(packed(a.body)[0]);
+  const int before = top_line();
+  event(arrows[1], "<ButtonPress-1>");
+  EXPECT_EQ(top_line(), before - 3);
+  event(arrows[2], "<ButtonPress-1>");
+  EXPECT_EQ(top_line(), before);
+  a.follow = false;
+  event(arrows[3], "<ButtonPress-1>");
+  EXPECT_FALSE(a.follow) << "recomputed later, not at once";
+  advance(0.06);
+  EXPECT_TRUE(a.follow);
+}
+
+// ---- first-run panel, rebuilds ----
+
+TEST_F(WindowTest, FirstRunPanelUntilGotItIsPressed) {
+  open();
+  EXPECT_EQ(onboard_panels(), 0);
+  advance(0.4);
+  ASSERT_EQ(onboard_panels(), 1);
+  const std::string panel = app->body + ".onboard";
+  EXPECT_EQ(tk().call({"winfo", "manager", panel}), "place");
+  const std::vector<std::string> rows = packed(panel);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(cget(rows[0], "-text"), app->t("ob_title"));
+  EXPECT_EQ(cget(rows[4], "-text"), app->t("ob_ok"));
+  event(rows[4], "<ButtonPress-1>");
+  EXPECT_EQ(onboard_panels(), 0);
+  EXPECT_EQ(saved_settings()["onboarded"], true);
+
+  app->build_all();
+  advance(1.0);
+  EXPECT_EQ(onboard_panels(), 0) << "never again once confirmed";
+}
+
+TEST_F(WindowTest, ARebuildDropsThePendingPanelAndItsTimers) {
+  open();
+  advance(0.3);
+  fill_chat(50);
+  app->_wheel(120);  // a follow update pending for the old chat view
+  app->build_all();
+  advance(0.2);
+  EXPECT_EQ(onboard_panels(), 0) << "the old build's timer is gone";
+  advance(0.2);
+  EXPECT_EQ(onboard_panels(), 1) << "shown 400 ms after the rebuild, once";
+  app->build_all();
+  EXPECT_EQ(onboard_panels(), 0);
+  advance(1.0);
+  EXPECT_EQ(error_log(), "");
+}
+
+TEST_F(WindowTest, RebuildWhileCollapsedShowsOnlyTheHeader) {
+  Json s = DEFAULTS();
+  s["onboarded"] = true;
+  open(s);
+  App& a = *app;
+  event(a.btn_collapse, "<ButtonPress-1>");
+  ASSERT_TRUE(a.collapsed);
+  a.build_all();
+  tk().update();
+  EXPECT_EQ(packed(a._wrap), std::vector<std::string>{a.head});
+  EXPECT_EQ(cget(a.btn_collapse, "-text"), "▢");
+  event(a.btn_collapse, "<ButtonPress-1>");
+  EXPECT_EQ(packed(a._wrap), (std::vector<std::string>{a.head, a.tabbar, a.tabline, a.body, a.rep, a.status_bar}));
+  EXPECT_EQ(cget(a.btn_collapse, "-text"), "—");
+}
+
+// ---- update check ----
+
+struct VersionServer {
+  test::LocalServer server;
+  std::atomic<int> hits{0};
+  std::string user_agent;
+  explicit VersionServer(std::string body) {
+    server.server().Get("/v1/version", [this, body](const httplib::Request& req, httplib::Response& res) {
+      user_agent = req.get_header_value("User-Agent");
+      ++hits;
+      res.set_content(body, "application/json");
+    });
+  }
+};
+
+TEST_F(WindowTest, UpdateLinkFromTheVersionServer) {
+  struct Case {
+    std::string body;
+    std::string url;  // what the link opens
+  } cases[] = {
+      {R"({"version": "0.24", "url": "https://example.org/get"})", "https://example.org/get"},
+      {R"({"version": "0.23.2", "url": "http://example.org/get"})", std::string(CLOUD_URL) + "/#download"},
+      {R"j({"version": "0.24", "url": "javascript:alert(1)"})j", std::string(CLOUD_URL) + "/#download"},
+  };
+  for (const Case& c : cases) {
+    VersionServer vs(c.body);
+    Json s = DEFAULTS();
+    s["cloud_url"] = vs.server.base() + "//";
+    open(s);
+    ASSERT_TRUE(app->_update_info);
+    advance(2.9);
+    EXPECT_EQ(vs.hits, 0) << "three seconds after start";
+    advance(0.1);
+    ASSERT_TRUE(until([&] { return app->_update_info->load().has_value(); })) << c.body;
+    EXPECT_EQ(vs.user_agent, std::string("QuillmotChat/") + VERSION);
+    app->_open_update();
+    EXPECT_EQ(platform->calls().back(), "open_link " + c.url);
+    app.reset();
+  }
+}
+
+TEST(WindowUpdateReply, OlderEqualAndGarbageRepliesGiveNoLink) {
+  for (const std::string& body : std::vector<std::string>{R"({"version": "0.23", "url": "https://x.org"})",
+                                 R"({"version": "0.23.1"})", R"({"version": "0.24a"})", "<html>busy</html>",
+                                 R"(["0.24"])", std::string(200'000, '{')}) {
+    VersionServer vs(body);
+    EXPECT_EQ(fetch_update(vs.server.base(), VERSION), std::nullopt) << body.substr(0, 40);
+    EXPECT_EQ(vs.hits, 1);
+  }
+}
+
+TEST_F(WindowTest, NoUpdateLinkOpensWithoutAFinding) {
+  open();
+  app->_open_update();
+  EXPECT_TRUE(platform->calls().empty() ||
+              platform->calls().back().rfind("open_link", 0) != 0);
+  app.reset();
+  start(true, false);
+  EXPECT_FALSE(app->_update_info) << "no check in demo mode";
+}
+
+// ---- banners ----
+
+TEST_F(WindowTest, RelayNoticeIsShownOnceAndWaitsWhileCollapsed) {
+  test::LocalServer relay;
+  relay.server().Post("/v1/translate", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"translation": "Hallo", "lang": "en",
+                        "quota": {"notice": {"id": 7, "en": "Maintenance tonight", "ru": ""}}})",
+                    "application/json");
+  });
+  auto cloud = std::make_shared<CloudTranslator>(relay.base(), "CODE", VERSION);
+  factory = [cloud](const Settings&) { return cloud; };
+  Json s = DEFAULTS();
+  s["onboarded"] = true;
+  s["ui_lang"] = "uk";  // the Russian text is empty: the English one stands in
+  open(s);
+  App& a = *app;
+  a._check_banners();
+  EXPECT_FALSE(shown(a.banner)) << "no notice before the relay sent one";
+  cloud->translate_in("Hello", "de");
+
+  event(a.btn_collapse, "<ButtonPress-1>");
+  a._check_banners();
+  EXPECT_FALSE(shown(a.banner));
+  EXPECT_EQ(a.s["seen_notices"], Json::array()) << "not marked seen while it cannot be shown";
+  event(a.btn_collapse, "<ButtonPress-1>");
+  a._check_banners();
+  ASSERT_TRUE(shown(a.banner));
+  EXPECT_EQ(cget(a.banner_text, "-text"), "🎁 Maintenance tonight");
+  EXPECT_EQ(packed(a._wrap).back(), a.status_bar);
+  EXPECT_EQ(packed(a._wrap)[packed(a._wrap).size() - 2], a.banner) << "just above the status bar";
+  EXPECT_FALSE(shown(a.banner_link));
+  EXPECT_EQ(saved_settings()["seen_notices"], Json::array({7}));
+
+  event(a.banner_x, "<Button-1>");
+  EXPECT_FALSE(shown(a.banner));
+  a._check_banners();
+  EXPECT_FALSE(shown(a.banner)) << "shown once";
+  a.build_all();
+  a._check_banners();
+  EXPECT_FALSE(shown(a.banner)) << "also after a rebuild";
+}
+
+TEST_F(WindowTest, SupportBannerLinkOpensTheDonationPage) {
+  Json s = DEFAULTS();
+  s["onboarded"] = true;
+  s["n_tr"] = 100;
+  s["ui_lang"] = "ru";
+  open(s);
+  App& a = *app;
+  a._check_banners();
+  ASSERT_TRUE(shown(a.banner));
+  ASSERT_TRUE(shown(a.banner_link));
+  EXPECT_EQ(packed(a.banner), (std::vector<std::string>{a.banner_x, a.banner_link, a.banner_text}));
+  event(a.banner_link, "<Button-1>");
+  EXPECT_EQ(platform->calls().back(), std::string("open_link ") + DONATE_URL + "RUB");
+  EXPECT_FALSE(shown(a.banner));
+  EXPECT_EQ(saved_settings()["donate_said"], true);
+}
+
+}  // namespace
+}  // namespace qm
