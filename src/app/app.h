@@ -260,9 +260,38 @@ class App {
   // ---- Chat view, tabs and status line ----
   bool tab_shows(const Msg& m, std::optional<long long> index = std::nullopt) const;
   void render();
+  // follow = the view's bottom edge shows the end (the second yview fraction above 0.995).
+  void _upd_follow();
   void rebuild_tabs();
+  std::string _feed_bg() const;
+  std::string _tab_widget(const std::string& parent, const struct TabView& tab);
+  // x_root, y_root of the right click.
+  void _tab_menu(const Args& xy, long long index);
+  void select_tab(long long index);
+  void save_tab(std::optional<long long> index, const Json& tab);
+  void delete_tab(long long index);
+  void message_menu(const Args& xy, long long id);
+  // Pops menu up at the screen position and leaves the pointer grab to Tk (see message_menu).
+  void _popup(const std::string& menu, const Args& xy);
   void _status_tick();
   void _render_status();
+  // Reply composer calls the chat view makes (least working forms in src/ui/view until built).
+  void click_message(const MsgPtr& m);
+  void reply_whisper(const MsgPtr& m);
+  bool _can_switch(const Msg* m) const;
+  void _to_clipboard(const std::string& text);
+  // The tab editor on tab index, or on a new tab (defined by the dialogs).
+  void open_tab_editor(std::optional<long long> index);
+  // What the chat view and the tab bar show now, and which message tags carry their bindings
+  // (src/ui/view/view_state.h); redraws compare against it instead of starting afresh.
+  std::shared_ptr<struct ViewState> _view;
+  // Colour and link tags configured in the chat view: tag name -> its colour.
+  std::map<std::string, std::string> _color_tags, _link_tags;
+  std::string _msg_menu, _tab_menu_path;
+  double _seen_addon = 0.0;
+  // The capture thread's time of its last decoded frame, nullopt without one; unset: asks
+  // `capture`. Tests put a scripted one in.
+  std::function<std::optional<double>()> _last_ok_source;
 
   // ---- Reply composer ----
   void set_target(MsgPtr m, bool manual = true, std::optional<std::string> mode = std::nullopt);

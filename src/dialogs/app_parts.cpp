@@ -12,7 +12,7 @@ void link_app_parts() {
       &App::_place_window, &App::build_all, &App::_build_ui, &App::set_window_icon, &App::dark_title_bar,
       &App::wheel_hover_enabled, &App::_check_update,
       // chat view, tabs, status line
-      &App::render, &App::rebuild_tabs, &App::_status_tick, &App::_render_status,
+      &App::render, &App::rebuild_tabs, &App::_status_tick, &App::_render_status, &App::open_tab_editor,
       // reply composer
       &App::set_target, &App::_sent_original, &App::_tr_request, &App::_game_line, &App::_reply_done,
       &App::_maybe_suggest, &App::render_suggestions, &App::_update_target_label, &App::_refocus_check,
