@@ -235,12 +235,6 @@ void dump_value(std::string& out, const Json& v, const DumpStyle& style, int lev
   out.push_back(is_object ? '}' : ']');
 }
 
-const Json* member(const Json& obj, std::string_view key) {
-  if (!obj.is_object()) return nullptr;
-  const auto it = obj.find(std::string(key));
-  return it == obj.end() ? nullptr : &*it;
-}
-
 }  // namespace
 
 std::optional<Json> json_load(std::string_view text) {
@@ -268,14 +262,20 @@ std::string json_dump(const Json& v, DumpStyle style) {
   return out;
 }
 
+const Json* json_member(const Json& obj, std::string_view key) {
+  if (!obj.is_object()) return nullptr;
+  const auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+
 std::string json_str(const Json& obj, std::string_view key, std::string_view fallback) {
-  const Json* v = member(obj, key);
+  const Json* v = json_member(obj, key);
   if (!v || !v->is_string()) return std::string(fallback);
   return v->get<std::string>();
 }
 
 long long json_int(const Json& obj, std::string_view key, long long fallback) {
-  const Json* v = member(obj, key);
+  const Json* v = json_member(obj, key);
   if (!v) return fallback;
   if (v->is_number_unsigned()) {
     const auto u = v->get<unsigned long long>();
@@ -286,13 +286,13 @@ long long json_int(const Json& obj, std::string_view key, long long fallback) {
 }
 
 double json_num(const Json& obj, std::string_view key, double fallback) {
-  const Json* v = member(obj, key);
+  const Json* v = json_member(obj, key);
   if (!v || !v->is_number()) return fallback;
   return v->get<double>();
 }
 
 bool json_bool(const Json& obj, std::string_view key, bool fallback) {
-  const Json* v = member(obj, key);
+  const Json* v = json_member(obj, key);
   if (!v || !v->is_boolean()) return fallback;
   return v->get<bool>();
 }

@@ -20,6 +20,9 @@ struct DumpStyle {
 // Python json.dumps output; invalid UTF-8 in strings is replaced, never thrown.
 std::string json_dump(const Json& v, DumpStyle style = {});
 
+// obj[key] when obj is an object that has it.
+const Json* json_member(const Json& obj, std::string_view key);
+
 // Typed reads that fall back when a value is missing or of the wrong type (hand-edited files).
 std::string json_str(const Json& obj, std::string_view key, std::string_view fallback = "");
 long long json_int(const Json& obj, std::string_view key, long long fallback = 0);

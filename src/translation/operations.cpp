@@ -22,20 +22,14 @@ std::string my_name(const std::string& my) {
   throw std::invalid_argument("unknown user language '" + my + "'");
 }
 
-const Json* member(const Json& obj, const char* key) {
-  if (!obj.is_object()) return nullptr;
-  auto it = obj.find(key);
-  return it == obj.end() ? nullptr : &*it;
-}
-
 bool truthy_member(const Json& obj, const char* key) {
-  const Json* v = member(obj, key);
+  const Json* v = json_member(obj, key);
   return v && py_truthy(*v);
 }
 
 // A member as text: empty when missing or falsy, a text as it is, anything else printed.
 std::string member_text(const Json& obj, const char* key) {
-  const Json* v = member(obj, key);
+  const Json* v = json_member(obj, key);
   if (!v || !py_truthy(*v)) return "";
   return v->is_string() ? v->get<std::string>() : py_str(*v);
 }
@@ -89,7 +83,7 @@ TranslateInResult ModelTranslator::translate_in(const std::string& text, const s
   const std::string user = with_context(text, context, "Message to translate");
   const Json answer = answer_object(_chat(system, user, true, std::nullopt, MAX_OUT.at("in")));
 
-  const Json* language = member(answer, "language");
+  const Json* language = json_member(answer, "language");
   std::string raw_lang;
   if (language && py_truthy(*language)) {
     if (!language->is_string()) throw std::runtime_error("the model named no language as text");
@@ -99,7 +93,7 @@ TranslateInResult ModelTranslator::translate_in(const std::string& text, const s
   if (auto code = lang_code(raw_lang)) lang = *code;
   else if (!raw_lang.empty()) lang = py_lower(raw_lang);
 
-  if (member(answer, "_raw")) throw TranslatorError("tr_err_format");
+  if (json_member(answer, "_raw")) throw TranslatorError("tr_err_format");
   const std::string translation = py_strip(_clean_tags(member_text(answer, "translation")));
   if (looks_refused(text, translation)) throw TranslatorError("tr_refused");
   if ((lang && *lang == my) || translation.empty() || translation == py_strip(text))
@@ -127,7 +121,7 @@ std::vector<Suggestion> ModelTranslator::suggest(const std::string& text, const 
   const std::string user = with_context(text, context, "Message to answer");
   const Json answer = answer_object(_chat(system, user, true, std::nullopt, MAX_OUT.at("suggest")));
 
-  const Json* options = member(answer, "options");
+  const Json* options = json_member(answer, "options");
   std::vector<Suggestion> out;
   if (options && options->is_array()) {
     for (std::size_t i = 0; i < options->size() && i < MAX_OPTIONS; ++i) {

@@ -25,12 +25,6 @@ std::string without_trailing_slashes(std::string s) {
   return s;
 }
 
-const Json* json_member(const Json& obj, std::string_view key) {
-  if (!obj.is_object()) return nullptr;
-  auto it = obj.find(key);
-  return it == obj.end() ? nullptr : &*it;
-}
-
 std::optional<std::string> json_text_member(const Json& obj, std::string_view key) {
   const Json* v = json_member(obj, key);
   if (!v || !v->is_string()) return std::nullopt;

@@ -24,9 +24,6 @@ std::string error_body_text(std::string_view body, std::string_view secret);
 // s without its trailing "/" characters, so that paths follow a base address with one slash.
 std::string without_trailing_slashes(std::string s);
 
-// obj[key] when obj is an object that has it.
-const Json* json_member(const Json& obj, std::string_view key);
-
 // A text member as it is; none when missing or not text.
 std::optional<std::string> json_text_member(const Json& obj, std::string_view key);
 
