@@ -538,6 +538,19 @@ void append_repr_string(std::string& out, std::string_view s) {
   out.push_back(quote);
 }
 
+// open, the items written by each and separated by ", ", then close, as Python prints a list.
+template <class Items, class Each>
+void append_joined(std::string& out, char open, char close, const Items& items, Each each) {
+  out.push_back(open);
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) out += ", ";
+    first = false;
+    each(item);
+  }
+  out.push_back(close);
+}
+
 void append_repr(std::string& out, const Json& v) {
   switch (v.type()) {
     case Json::value_t::null:
@@ -559,41 +572,20 @@ void append_repr(std::string& out, const Json& v) {
     case Json::value_t::string:
       append_repr_string(out, v.get_ref<const std::string&>());
       return;
-    case Json::value_t::array: {
-      out.push_back('[');
-      bool first = true;
-      for (const auto& item : v) {
-        if (!first) out += ", ";
-        first = false;
-        append_repr(out, item);
-      }
-      out.push_back(']');
+    case Json::value_t::array:
+      append_joined(out, '[', ']', v, [&](const Json& item) { append_repr(out, item); });
       return;
-    }
-    case Json::value_t::object: {
-      out.push_back('{');
-      bool first = true;
-      for (const auto& [key, item] : v.items()) {
-        if (!first) out += ", ";
-        first = false;
-        append_repr_string(out, key);
+    case Json::value_t::object:
+      append_joined(out, '{', '}', v.items(), [&](const auto& entry) {
+        append_repr_string(out, entry.key());
         out += ": ";
-        append_repr(out, item);
-      }
-      out.push_back('}');
+        append_repr(out, entry.value());
+      });
       return;
-    }
-    case Json::value_t::binary: {
-      out.push_back('[');
-      bool first = true;
-      for (auto b : v.get_binary()) {
-        if (!first) out += ", ";
-        first = false;
-        out += std::to_string(static_cast<unsigned>(b));
-      }
-      out.push_back(']');
+    case Json::value_t::binary:
+      append_joined(out, '[', ']', v.get_binary(),
+                    [&](auto b) { out += std::to_string(static_cast<unsigned>(b)); });
       return;
-    }
   }
 }
 
