@@ -447,6 +447,17 @@ bool py_truthy(const Json& v) {
   return false;
 }
 
+bool py_truthy_member(const Json& obj, std::string_view key) {
+  const Json* v = json_member(obj, key);
+  return v && py_truthy(*v);
+}
+
+std::string py_truthy_text(const Json& obj, std::string_view key) {
+  const Json* v = json_member(obj, key);
+  if (!v || !py_truthy(*v)) return "";
+  return v->is_string() ? v->get<std::string>() : py_str(*v);
+}
+
 std::string py_float_repr(double x) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";

@@ -43,6 +43,10 @@ long long py_round_int(double x);
 bool py_truthy(const Json& v);
 // str(v) of a JSON value as Python would print the decoded value (True, None, 1.0, {'a': 1}).
 std::string py_str(const Json& v);
+// bool(obj.get(key)): false as well when obj is no object.
+bool py_truthy_member(const Json& obj, std::string_view key);
+// obj.get(key) as text: "" when missing or falsy, a text as it stands, anything else as str().
+std::string py_truthy_text(const Json& obj, std::string_view key);
 // repr(v): like py_str, but a string is quoted as Python quotes it ('a', "it's").
 std::string py_repr(const Json& v);
 // repr(x) of a float: shortest digits that read back ("1.0", "0.1", "1e+16", "inf", "nan").

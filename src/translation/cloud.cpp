@@ -20,13 +20,6 @@ Json opt_json(const OptText& v) { return v ? Json(*v) : Json(nullptr); }
 // Also for the lists (context, avoid), which share the type.
 Json opt_json(const OptList& v) { return v ? Json(*v) : Json(nullptr); }
 
-// A member's text form; empty when missing or falsy (null, "", 0, false, [] or {}).
-std::string truthy_text(const Json& obj, std::string_view key) {
-  const Json* v = json_member(obj, key);
-  if (!v || !py_truthy(*v)) return "";
-  return v->is_string() ? v->get<std::string>() : py_str(*v);
-}
-
 }  // namespace
 
 CloudTranslator::CloudTranslator(const OptText& url, const OptText& code, std::string version)
@@ -71,10 +64,10 @@ Json CloudTranslator::_req(const std::string& method, const std::string& path,
     Json error = json_body(response.body).value_or(Json::object());
     if (!error.is_object()) error = Json::object();
     set_quota(error);
-    std::string word = truthy_text(error, "error");
+    std::string word = py_truthy_text(error, "error");
     if (word.empty()) word = std::to_string(response.status);
     if (auto it = CLOUD_ERRORS.find(word); it != CLOUD_ERRORS.end()) throw TranslatorError(it->second);
-    std::string detail = truthy_text(error, "detail");
+    std::string detail = py_truthy_text(error, "detail");
     throw TranslatorError("tr_cloud_err", Json{{"e", mask_secret(detail.empty() ? word : detail, code_)}});
   }
 
@@ -95,7 +88,7 @@ TranslateInResult CloudTranslator::translate_in(const std::string& text, const s
   body["context"] = opt_json(context);
   const Json answer = _req("POST", "/v1/translate", body);
 
-  const std::string translation = py_strip(truthy_text(answer, "translation"));
+  const std::string translation = py_strip(py_truthy_text(answer, "translation"));
   OptText lang;
   if (const Json* l = json_member(answer, "lang"); l && !l->is_null())
     lang = l->is_string() ? l->get<std::string>() : py_str(*l);
@@ -115,7 +108,7 @@ std::string CloudTranslator::translate_reply(const std::string& text, const OptT
   body["my"] = my;
   body["context"] = opt_json(context);
   const Json answer = _req("POST", "/v1/translate", body);
-  const std::string out = py_strip(clean_text(truthy_text(answer, "text")));
+  const std::string out = py_strip(clean_text(py_truthy_text(answer, "text")));
   // An empty reply would send a bare chat command as if it were the translation.
   if (out.empty()) throw TranslatorError("tr_cloud_err", Json{{"e", "empty"}});
   return out;
@@ -140,9 +133,9 @@ std::vector<Suggestion> CloudTranslator::suggest(const std::string& text, const 
   for (std::size_t i = 0; i < options->size() && i < 3; ++i) {
     const Json& option = (*options)[i];
     if (!option.is_object()) continue;
-    std::string reply = truthy_text(option, "reply");
+    std::string reply = py_truthy_text(option, "reply");
     if (reply.empty()) continue;
-    out.push_back({std::move(reply), truthy_text(option, "mine")});
+    out.push_back({std::move(reply), py_truthy_text(option, "mine")});
   }
   return out;
 }

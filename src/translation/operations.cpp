@@ -22,18 +22,6 @@ std::string my_name(const std::string& my) {
   throw std::invalid_argument("unknown user language '" + my + "'");
 }
 
-bool truthy_member(const Json& obj, const char* key) {
-  const Json* v = json_member(obj, key);
-  return v && py_truthy(*v);
-}
-
-// A member as text: empty when missing or falsy, a text as it is, anything else printed.
-std::string member_text(const Json& obj, const char* key) {
-  const Json* v = json_member(obj, key);
-  if (!v || !py_truthy(*v)) return "";
-  return v->is_string() ? v->get<std::string>() : py_str(*v);
-}
-
 std::string answer_text(const Json& answer) {
   return answer.is_string() ? answer.get<std::string>() : py_str(answer);
 }
@@ -94,7 +82,7 @@ TranslateInResult ModelTranslator::translate_in(const std::string& text, const s
   else if (!raw_lang.empty()) lang = py_lower(raw_lang);
 
   if (json_member(answer, "_raw")) throw TranslatorError("tr_err_format");
-  const std::string translation = py_strip(_clean_tags(member_text(answer, "translation")));
+  const std::string translation = py_strip(_clean_tags(py_truthy_text(answer, "translation")));
   if (looks_refused(text, translation)) throw TranslatorError("tr_refused");
   if ((lang && *lang == my) || translation.empty() || translation == py_strip(text))
     return {std::nullopt, lang};
@@ -126,10 +114,10 @@ std::vector<Suggestion> ModelTranslator::suggest(const std::string& text, const 
   if (options && options->is_array()) {
     for (std::size_t i = 0; i < options->size() && i < MAX_OPTIONS; ++i) {
       const Json& option = (*options)[i];
-      if (!option.is_object() || !truthy_member(option, "reply")) continue;
-      const std::string reply = py_strip(member_text(option, "reply"));
-      const std::string mine = py_strip(truthy_member(option, "mine") ? member_text(option, "mine")
-                                                                      : member_text(option, "ru"));
+      if (!option.is_object() || !py_truthy_member(option, "reply")) continue;
+      const std::string reply = py_strip(py_truthy_text(option, "reply"));
+      const std::string mine = py_strip(py_truthy_member(option, "mine") ? py_truthy_text(option, "mine")
+                                                                      : py_truthy_text(option, "ru"));
       if (utf8_length(reply) > MAX_REPLY_CHARS) continue;
       if (REFUSAL_RX().search(reply + " " + mine)) continue;
       out.push_back({reply, mine});

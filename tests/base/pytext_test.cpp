@@ -219,6 +219,29 @@ TEST(PyText, TruthinessOfJsonValues) {
   EXPECT_TRUE(py_truthy(Json(18446744073709551615ULL)));
 }
 
+// Answers from models and services: a member that is missing, falsy or of another type.
+TEST(PyText, TruthyMembersAndTheirText) {
+  const Json obj = Json::parse(R"({"t": "hi", "n": 5, "f": 1.0, "l": [1], "z": 0, "e": "", "o": {}, "b": false})");
+  struct Case {
+    const char* key;
+    bool truthy;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"t", true, "hi"},  {"n", true, "5"},  {"f", true, "1.0"}, {"l", true, "[1]"},
+      {"z", false, ""},   {"e", false, ""},  {"o", false, ""},   {"b", false, ""},
+      {"missing", false, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(py_truthy_member(obj, c.key), c.truthy) << c.key;
+    EXPECT_EQ(py_truthy_text(obj, c.key), c.text) << c.key;
+  }
+  for (const Json& other : {Json("t"), Json::array({"t"}), Json(nullptr)}) {
+    EXPECT_FALSE(py_truthy_member(other, "t")) << other;
+    EXPECT_EQ(py_truthy_text(other, "t"), "") << other;
+  }
+}
+
 TEST(PyText, StrOfJsonValuesAsPythonPrints) {
   struct Case {
     const char* json;
