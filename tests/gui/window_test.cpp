@@ -408,8 +408,7 @@ TEST(WindowUpdateReply, OlderEqualAndGarbageRepliesGiveNoLink) {
 TEST_F(WindowTest, NoUpdateLinkOpensWithoutAFinding) {
   open();
   app->_open_update();
-  EXPECT_TRUE(platform->calls().empty() ||
-              platform->calls().back().rfind("open_link", 0) != 0);
+  for (const std::string& call : platform->calls()) EXPECT_FALSE(call.starts_with("open_link")) << call;
   app.reset();
   start(true, false);
   EXPECT_FALSE(app->_update_info) << "no check in demo mode";

@@ -4,7 +4,6 @@
 
 #include "app/app.h"
 #include "settings/languages.h"
-#include "ui/window/colors.h"
 #include "ui/window/placement.h"
 #include "ui/window/widgets.h"
 #include "ui/window/wheel.h"
@@ -20,19 +19,6 @@ int to_int(const std::string& s) {
   } catch (const std::logic_error&) {
     return 0;
   }
-}
-
-// The feed region's look colour. Back windows for translucent regions come with the appearance
-// subsystem; until then the region is drawn opaque.
-std::string feed_colour(const Settings& s) {
-  const Json* look = s.contains("look") ? &s["look"] : nullptr;
-  if (look && look->is_object() && look->contains("feed")) {
-    const Json& feed = (*look)["feed"];
-    if (feed.is_object() && feed.contains("color") && feed["color"].is_string() &&
-        parse_color(feed["color"].get<std::string>()))
-      return feed["color"].get<std::string>();
-  }
-  return BG;
 }
 
 }  // namespace
@@ -148,7 +134,7 @@ void App::_build_ui() {
   _tip(btn_mode, t("tip_mode"));
 
   // Chat area.
-  const std::string fbg = feed_colour(s);
+  const std::string fbg = _feed_bg();
   tabbar = _wrap + ".tabbar";
   tk.call({"frame", tabbar, "-bg", fbg});
   tk.call({"pack", tabbar, "-fill", "x"});

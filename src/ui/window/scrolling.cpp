@@ -8,14 +8,12 @@ namespace qm {
 
 namespace {
 
-// Recomputes whether the chat view keeps its end in sight, a moment after a scroll has settled.
-// A timer armed before a rebuild finds other widgets and does nothing.
+// The follow flag is recomputed a moment after a scroll has settled. A timer armed before a
+// rebuild finds other widgets and does nothing.
 void follow_later(App& app, int ms) {
   const int build = app._build_count;
   app.after(ms, [&app, build] {
-    if (app._build_count != build || app.root->call_int({"winfo", "exists", app.text}) == 0) return;
-    const std::vector<std::string> view = app.root->call_list({app.text, "yview"});
-    app.follow = view.size() == 2 && std::stod(view[1]) >= 1.0;
+    if (app._build_count == build) app._upd_follow();
   }, "_upd_follow");
 }
 
