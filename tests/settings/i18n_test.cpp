@@ -11,21 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/placeholder_braces.h"
+
 namespace qm {
 namespace {
 
-// True when every brace of text belongs to a "{name}" placeholder.
-bool only_placeholder_braces(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '}') return false;
-    if (text[i] != '{') continue;
-    std::size_t j = i + 1;
-    while (j < text.size() && ((text[j] >= 'a' && text[j] <= 'z') || text[j] == '_')) ++j;
-    if (j == i + 1 || j == text.size() || text[j] != '}') return false;
-    i = j;
-  }
-  return true;
-}
+using test::only_placeholder_braces;
 
 TEST(TrConstruction, UnknownLanguagesBecomeEnglish) {
   for (std::optional<std::string_view> ui : {std::optional<std::string_view>("xx"),

@@ -8,6 +8,7 @@
 #include "base/pytext.h"
 #include "base/utf8.h"
 #include "settings/i18n.h"
+#include "support/placeholder_braces.h"
 
 namespace qm {
 
@@ -16,18 +17,7 @@ void PrintTo(const LocaleEntry& entry, std::ostream* os) { *os << entry.code; }
 
 namespace {
 
-// True when every brace of text belongs to a "{name}" placeholder.
-bool only_placeholder_braces(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '}') return false;
-    if (text[i] != '{') continue;
-    std::size_t j = i + 1;
-    while (j < text.size() && ((text[j] >= 'a' && text[j] <= 'z') || text[j] == '_')) ++j;
-    if (j == i + 1 || j == text.size() || text[j] != '}') return false;
-    i = j;
-  }
-  return true;
-}
+using test::only_placeholder_braces;
 
 std::set<std::string> placeholder_set(std::string_view text) {
   const auto names = placeholders(text);
