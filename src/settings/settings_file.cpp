@@ -94,13 +94,7 @@ Settings build_defaults() {
   return d;
 }
 
-const Json* member(const Json& obj, std::string_view key) {
-  if (!obj.is_object()) return nullptr;
-  auto it = obj.find(std::string(key));
-  return it == obj.end() ? nullptr : &*it;
-}
-
-const Json* default_of(std::string_view key) { return member(DEFAULTS(), key); }
+const Json* default_of(std::string_view key) { return json_member(DEFAULTS(), key); }
 
 // The file's text, or nullopt when it cannot be read. *exists tells a missing file from a broken one.
 std::optional<std::string> read_text(const fs::path& path, bool* exists) {
@@ -165,8 +159,8 @@ Json color_or(const Json* v, std::string_view fallback) {
 }
 
 Json normalise_look(const Json* stored, const Json& dflt) {
-  const Json* color = stored && stored->is_object() ? member(*stored, "color") : nullptr;
-  const Json* op = stored && stored->is_object() ? member(*stored, "op") : nullptr;
+  const Json* color = stored && stored->is_object() ? json_member(*stored, "color") : nullptr;
+  const Json* op = stored && stored->is_object() ? json_member(*stored, "op") : nullptr;
   Json r = Json::object();
   r["color"] = color_or(color, dflt["color"].get_ref<const std::string&>());
   r["op"] = clamp_op(op, dflt["op"].get<long long>());
@@ -176,7 +170,7 @@ Json normalise_look(const Json* stored, const Json& dflt) {
 void migrate(Settings& s, const Json& saved, Platform& platform) {
   // Files from before the looks existed: the "transparent feed" flag chose the feed opacity.
   if (!saved.empty() && !saved.contains("look")) {
-    const Json* clear = member(saved, "clear_bg");
+    const Json* clear = json_member(saved, "clear_bg");
     s["look"]["feed"]["op"] = clear && py_truthy(*clear) ? 55 : 100;
   }
 
@@ -186,34 +180,34 @@ void migrate(Settings& s, const Json& saved, Platform& platform) {
   Json new_look = Json::object();
   for (std::string_view key : LOOK_KEYS) {
     const std::string k(key);
-    new_look[k] = normalise_look(member(look, k), DEFAULTS()["look"][k]);
+    new_look[k] = normalise_look(json_member(look, k), DEFAULTS()["look"][k]);
   }
   s["look"] = new_look;
 
-  s["sel"] = normalise_look(member(s, "sel"), DEFAULTS()["sel"]);
+  s["sel"] = normalise_look(json_member(s, "sel"), DEFAULTS()["sel"]);
 
   std::string url;
-  if (const Json* v = member(s, "cloud_url"); v && v->is_string()) url = v->get<std::string>();
+  if (const Json* v = json_member(s, "cloud_url"); v && v->is_string()) url = v->get<std::string>();
   const bool was_empty = url.empty();
   while (!url.empty() && url.back() == '/') url.pop_back();
   if (was_empty || std::find(OLD_CLOUD_URLS.begin(), OLD_CLOUD_URLS.end(), url) != OLD_CLOUD_URLS.end())
     s["cloud_url"] = CLOUD_URL;
 
-  const Json* stored_lang = member(saved, "ui_lang");
+  const Json* stored_lang = json_member(saved, "ui_lang");
   if (!stored_lang || !stored_lang->is_string() || stored_lang->get_ref<const std::string&>().empty())
     s["ui_lang"] = system_ui_lang(platform);
 
   s.erase("channels");
 
   Json tabs = Json::array();
-  if (const Json* src = member(s, "tabs"); src && src->is_array())
+  if (const Json* src = json_member(s, "tabs"); src && src->is_array())
     for (const Json& t : *src)
       if (t.is_object()) tabs.push_back(migrate_tab(t));
   if (tabs.empty())
     for (const Json& t : DEFAULT_TABS()) tabs.push_back(migrate_tab(t));
   s["tabs"] = tabs;
 
-  const Json* emotes = member(s, "emotes_v08");
+  const Json* emotes = json_member(s, "emotes_v08");
   if (!emotes || !py_truthy(*emotes)) {
     for (Json& t : s["tabs"]) {
       std::vector<int> types = tab_types(t);
@@ -229,7 +223,7 @@ void migrate(Settings& s, const Json& saved, Platform& platform) {
   }
 
   const long long n_tabs = static_cast<long long>(s["tabs"].size());
-  const Json* active = member(s, "active_tab");
+  const Json* active = json_member(s, "active_tab");
   long long a = active ? whole_number(*active).value_or(0) : 0;
   s["active_tab"] = std::min(std::max(a, 0LL), n_tabs - 1);
 }
@@ -270,7 +264,7 @@ std::optional<long long> whole_number(const Json& v) {
 
 std::vector<int> tab_types(const Json& tab) {
   std::vector<int> out;
-  const Json* types = member(tab, "types");
+  const Json* types = json_member(tab, "types");
   if (!types || !types->is_array()) return out;
   for (const Json& c : *types)
     if (c.is_number_integer() && c.get<long long>() >= 0 && c.get<long long>() < 1000)
@@ -289,7 +283,7 @@ Json migrate_tab(const Json& tab) {
       {3, {4, 18, 19}}, {12, {13, 0}}, {5, {14, 0}}, {6, {15, 16}}, {10, {17, 28, 29}},
   };
   std::set<int> old;
-  if (const Json* ch = member(tab, "channels"); ch && ch->is_array())
+  if (const Json* ch = json_member(tab, "channels"); ch && ch->is_array())
     for (const Json& c : *ch)
       if (c.is_number_integer()) old.insert(c.get<int>());
   std::set<int> types = old;
@@ -298,7 +292,7 @@ Json migrate_tab(const Json& tab) {
       for (int c : w.added)
         if (c != 0) types.insert(c);
   Json t = Json::object();
-  const Json* name = member(tab, "name");
+  const Json* name = json_member(tab, "name");
   t["name"] = name && name->is_string() ? *name : Json("");
   t["color"] = nullptr;
   t["types"] = std::vector<int>(types.begin(), types.end());
@@ -389,7 +383,7 @@ bool write_file_atomic(const fs::path& path, std::string_view content) {
 // ---- typed reads ----
 
 std::string setting_str(const Settings& s, std::string_view key, std::string_view fallback) {
-  const Json* v = member(s, key);
+  const Json* v = json_member(s, key);
   return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
 }
 
@@ -399,13 +393,13 @@ std::string setting_str(const Settings& s, std::string_view key) {
 }
 
 std::optional<std::string> setting_opt_str(const Settings& s, std::string_view key) {
-  const Json* v = member(s, key);
+  const Json* v = json_member(s, key);
   if (v && v->is_string()) return v->get<std::string>();
   return std::nullopt;
 }
 
 long long setting_int(const Settings& s, std::string_view key, long long fallback) {
-  const Json* v = member(s, key);
+  const Json* v = json_member(s, key);
   if (v && v->is_number()) return whole_number(*v).value_or(fallback);
   return fallback;
 }
@@ -416,14 +410,14 @@ long long setting_int(const Settings& s, std::string_view key) {
 }
 
 double setting_num(const Settings& s, std::string_view key) {
-  const Json* v = member(s, key);
+  const Json* v = json_member(s, key);
   if (v && v->is_number()) return v->get<double>();
   const Json* d = default_of(key);
   return d && d->is_number() ? d->get<double>() : 0.0;
 }
 
 bool setting_bool(const Settings& s, std::string_view key, bool fallback) {
-  const Json* v = member(s, key);
+  const Json* v = json_member(s, key);
   return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
 
@@ -434,14 +428,14 @@ bool setting_bool(const Settings& s, std::string_view key) {
 
 const Json& setting_list(const Settings& s, std::string_view key) {
   static const Json empty = Json::array();
-  if (const Json* v = member(s, key); v && v->is_array()) return *v;
+  if (const Json* v = json_member(s, key); v && v->is_array()) return *v;
   if (const Json* d = default_of(key); d && d->is_array()) return *d;
   return empty;
 }
 
 const Json& setting_map(const Settings& s, std::string_view key) {
   static const Json empty = Json::object();
-  if (const Json* v = member(s, key); v && v->is_object()) return *v;
+  if (const Json* v = json_member(s, key); v && v->is_object()) return *v;
   if (const Json* d = default_of(key); d && d->is_object()) return *d;
   return empty;
 }
