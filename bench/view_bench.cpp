@@ -4,8 +4,12 @@
 // the drawn view up to date, and the tag ranges of a rewrite.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/app_harness.h"
 
 #include "app/records.h"
 #include "settings/i18n.h"
@@ -137,8 +141,69 @@ void BM_TagRanges500Full(benchmark::State& state) {
   }
 }
 
+// The Tk writer on the X server: an application showing 500 mixed messages; each poll drops the
+// oldest, adds a line and brings a translation back, then render brings the widget up to date
+// and Tk draws it.
+struct RenderBench {
+  qm::test::AppHarness h;
+  qm::App* app = nullptr;
+  std::vector<qm::Msg> pool = mixed_messages();
+  long long next_id = 5000;
+  std::size_t next = 0;
+
+  explicit RenderBench(bool full) {
+    qm::Json s = qm::DEFAULTS();
+    s["onboarded"] = true;
+    s["mode"] = full ? "full" : "compact";
+    s["geometry"] = "420x700+0+0";
+    s["game_colors"] = settings()["game_colors"];
+    h.write_settings(s);
+    qm::AppOptions o = h.options();
+    o.start_threads = false;
+    h.app = std::make_unique<qm::App>(std::move(o));
+    app = h.app.get();
+    for (const qm::Msg& m : pool) app->msgs.push_back(std::make_shared<qm::Msg>(m));
+    app->target = app->msgs[250];
+    app->render();
+    app->root->call({"update", "idletasks"});
+  }
+  void poll() {
+    app->msgs.pop_front();
+    auto m = std::make_shared<qm::Msg>(pool[next++ % pool.size()]);
+    m->id = next_id++;
+    app->msgs.push_back(m);
+    qm::Msg& back = *app->msgs[480];
+    back.state = back.state == "done" ? "pending" : "done";
+    back.translation = "translated again " + std::to_string(next_id);
+  }
+};
+
+void render500(benchmark::State& state, bool full, bool rewrite) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("needs an X server (DISPLAY)");
+    return;
+  }
+  RenderBench b(full);
+  for (auto _ : state) {
+    b.poll();
+    if (rewrite) b.app->_view.reset();
+    b.app->render();
+    b.app->root->call({"update", "idletasks"});
+  }
+}
+
+void BM_Render500Full(benchmark::State& state) { render500(state, true, false); }
+void BM_Render500Compact(benchmark::State& state) { render500(state, false, false); }
+// A redraw that cannot edit (a layout switch, a rebuilt window) writes everything.
+void BM_Render500FullRewrite(benchmark::State& state) { render500(state, true, true); }
+void BM_Render500CompactRewrite(benchmark::State& state) { render500(state, false, true); }
+
 }  // namespace
 
+BENCHMARK(BM_Render500Full)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render500Compact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render500FullRewrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render500CompactRewrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout500Full)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout500Compact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Layout500FullWords)->Unit(benchmark::kMillisecond);
