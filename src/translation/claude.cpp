@@ -1,7 +1,6 @@
 #include "translation/claude.h"
 
 #include "base/pytext.h"
-#include "base/utf8.h"
 #include "translation/answer_cleanup.h"
 #include "translation/http_client.h"
 #include "translation/service_http.h"
@@ -10,6 +9,9 @@ namespace qm {
 namespace {
 
 const char JSON_ONLY[] = " Respond with the JSON object only, no other text.";
+
+constexpr ServiceErrorKeys ERROR_KEYS{"tr_claude_badkey", "tr_claude_credit", "tr_claude_forbidden",
+                                      "tr_claude_busy", "tr_claude_http"};
 
 // The documented error object's message, else the whole body text.
 std::string error_detail(const std::string& text) {
@@ -49,12 +51,8 @@ Json ClaudeTranslator::_request(const std::string& path, const std::optional<Jso
   if (!success_status(response.status)) {
     const long code = response.status;
     const std::string detail = mask_secret(error_detail(error_body_text(response.body, key_)), key_);
-    if (code == 401) throw TranslatorError("tr_claude_badkey");
-    if (code == 400 && py_lower(detail).find("credit") != std::string::npos)
-      throw TranslatorError("tr_claude_credit");
-    if (code == 403) throw TranslatorError("tr_claude_forbidden");
-    if (code == 429 || code == 529) throw TranslatorError("tr_claude_busy");
-    throw TranslatorError("tr_claude_http", Json{{"code", code}, {"detail", utf8_cut(detail, 200)}});
+    const bool credit = code == 400 && py_lower(detail).find("credit") != std::string::npos;
+    throw_status_error(code, detail, ERROR_KEYS, credit, code == 429 || code == 529);
   }
   std::optional<Json> answer = json_body(response.body);
   if (!answer) throw TranslatorError("tr_claude_conn", Json{{"e", "JSON"}});

@@ -5,13 +5,15 @@
 #include <random>
 
 #include "base/pytext.h"
-#include "base/utf8.h"
 #include "translation/answer_cleanup.h"
 #include "translation/http_client.h"
 #include "translation/service_http.h"
 
 namespace qm {
 namespace {
+
+constexpr ServiceErrorKeys ERROR_KEYS{"tr_oa_badkey", "tr_oa_credit", "tr_oa_forbidden", "tr_oa_busy",
+                                      "tr_oa_http"};
 
 double uniform_jitter() {
   thread_local std::mt19937 engine{std::random_device{}()};
@@ -88,13 +90,9 @@ Json OpenAITranslator::_request_once(const std::string& path, const std::optiona
     const Json wait = retry_after(response.header("retry-after"));
     const std::string detail = mask_secret(error_detail(error_body_text(response.body, key_)), key_);
     const std::string low = py_lower(detail);
-    if (code == 401) throw TranslatorError("tr_oa_badkey");
-    if (code == 429 && (contains(low, "quota") || contains(low, "billing") || contains(low, "credit")))
-      throw TranslatorError("tr_oa_credit");
-    if (code == 403) throw TranslatorError("tr_oa_forbidden");
-    if (code == 429 || code == 500 || code == 502 || code == 503)
-      throw TranslatorError("tr_oa_busy", Json{{"retry_after", wait}});
-    throw TranslatorError("tr_oa_http", Json{{"code", code}, {"detail", utf8_cut(detail, 200)}});
+    const bool credit = code == 429 && (contains(low, "quota") || contains(low, "billing") || contains(low, "credit"));
+    const bool busy = code == 429 || code == 500 || code == 502 || code == 503;
+    throw_status_error(code, detail, ERROR_KEYS, credit, busy, Json{{"retry_after", wait}});
   }
   std::optional<Json> answer = json_body(response.body);
   if (!answer) throw TranslatorError("tr_oa_conn", Json{{"e", "JSON"}});

@@ -1,5 +1,7 @@
 #include "translation/service_http.h"
 
+#include <utility>
+
 #include "base/utf8.h"
 
 namespace qm {
@@ -23,6 +25,15 @@ std::string error_body_text(std::string_view body, std::string_view secret) {
 std::string without_trailing_slashes(std::string s) {
   while (!s.empty() && s.back() == '/') s.pop_back();
   return s;
+}
+
+void throw_status_error(long code, const std::string& detail, const ServiceErrorKeys& keys,
+                        bool out_of_credit, bool busy, Json busy_kw) {
+  if (code == 401) throw TranslatorError(keys.bad_key);
+  if (out_of_credit) throw TranslatorError(keys.credit);
+  if (code == 403) throw TranslatorError(keys.forbidden);
+  if (busy) throw TranslatorError(keys.busy, std::move(busy_kw));
+  throw TranslatorError(keys.http, Json{{"code", code}, {"detail", utf8_cut(detail, 200)}});
 }
 
 std::optional<std::string> json_text_member(const Json& obj, std::string_view key) {

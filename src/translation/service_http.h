@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "translation/translator.h"
 
 namespace qm {
 
@@ -23,6 +24,20 @@ std::string error_body_text(std::string_view body, std::string_view secret);
 
 // s without its trailing "/" characters, so that paths follow a base address with one slash.
 std::string without_trailing_slashes(std::string s);
+
+// The keys a keyed model service words its error answers with.
+struct ServiceErrorKeys {
+  const char* bad_key;    // 401
+  const char* credit;     // out of credit, as the service says it
+  const char* forbidden;  // 403
+  const char* busy;       // the statuses the service calls busy
+  const char* http;       // anything else: the code and the first 200 characters of detail
+};
+
+// Raises the TranslatorError for an error answer, checked in this order: 401, out_of_credit,
+// 403, busy (with busy_kw), else the code itself. detail must already be masked.
+[[noreturn]] void throw_status_error(long code, const std::string& detail, const ServiceErrorKeys& keys,
+                                     bool out_of_credit, bool busy, Json busy_kw = Json::object());
 
 // A text member as it is; none when missing or not text.
 std::optional<std::string> json_text_member(const Json& obj, std::string_view key);
