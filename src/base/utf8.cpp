@@ -55,6 +55,19 @@ std::size_t decode_one(std::string_view s, std::size_t pos, char32_t& cp, bool& 
   return need + 1;
 }
 
+// Copies the code point at pos to out, U+FFFD in place of an ill-formed sequence; returns the
+// position after it.
+std::size_t copy_one(std::string_view s, std::size_t pos, std::string& out) {
+  char32_t cp;
+  bool ok;
+  const std::size_t taken = decode_one(s, pos, cp, ok);
+  if (ok)
+    out.append(s.substr(pos, taken));
+  else
+    utf8_append(out, cp);
+  return pos + taken;
+}
+
 }  // namespace
 
 void utf8_append(std::string& out, char32_t cp) {
@@ -103,16 +116,7 @@ std::string utf8_sanitize(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 8);
   std::size_t pos = 0;
-  while (pos < s.size()) {
-    const std::size_t start = pos;
-    char32_t cp;
-    bool ok;
-    pos += decode_one(s, pos, cp, ok);
-    if (!ok)
-      utf8_append(out, cp);
-    else
-      out.append(s.substr(start, pos - start));
-  }
+  while (pos < s.size()) pos = copy_one(s, pos, out);
   return out;
 }
 
@@ -146,13 +150,7 @@ std::string utf8_substr(std::string_view s, std::size_t start, std::size_t n) {
   std::string out;
   std::size_t taken = 0;
   while (taken < n && pos < s.size()) {
-    const std::size_t from = pos;
-    bool ok;
-    pos += decode_one(s, pos, cp, ok);
-    if (!ok)
-      utf8_append(out, cp);
-    else
-      out.append(s.substr(from, pos - from));
+    pos = copy_one(s, pos, out);
     ++taken;
   }
   return out;
