@@ -12,11 +12,9 @@
 namespace qm {
 
 std::string format_log_time(const LocalTime& t) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  std::string out = buf;
+  std::string out = format_datetime(t);
   if (t.microsecond != 0) {
+    char buf[16];
     std::snprintf(buf, sizeof buf, ".%06d", t.microsecond);
     out += buf;
   }
