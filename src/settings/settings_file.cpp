@@ -383,8 +383,7 @@ bool write_file_atomic(const fs::path& path, std::string_view content) {
 // ---- typed reads ----
 
 std::string setting_str(const Settings& s, std::string_view key, std::string_view fallback) {
-  const Json* v = json_member(s, key);
-  return v && v->is_string() ? v->get<std::string>() : std::string(fallback);
+  return json_str(s, key, fallback);
 }
 
 std::string setting_str(const Settings& s, std::string_view key) {
@@ -416,10 +415,7 @@ double setting_num(const Settings& s, std::string_view key) {
   return d && d->is_number() ? d->get<double>() : 0.0;
 }
 
-bool setting_bool(const Settings& s, std::string_view key, bool fallback) {
-  const Json* v = json_member(s, key);
-  return v && v->is_boolean() ? v->get<bool>() : fallback;
-}
+bool setting_bool(const Settings& s, std::string_view key, bool fallback) { return json_bool(s, key, fallback); }
 
 bool setting_bool(const Settings& s, std::string_view key) {
   const Json* d = default_of(key);
