@@ -1,4 +1,5 @@
 #include <X11/Xlib.h>
+#include <fontconfig/fontconfig.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -92,6 +93,13 @@ class X11Platform : public Platform {
   bool set_app_id(const std::string& id) override {
     set_app_class(id);  // WM_CLASS of the Tk root windows
     return true;
+  }
+
+  // Tk draws through Xft, which asks fontconfig, so a file added to the current configuration
+  // before Tk starts is a family like any installed one, for this process only.
+  bool add_private_font(const std::string& path) override {
+    if (!FcInit()) return false;
+    return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
   }
 
  private:
