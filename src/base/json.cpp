@@ -268,6 +268,12 @@ const Json* json_member(const Json& obj, std::string_view key) {
   return it == obj.end() ? nullptr : &*it;
 }
 
+std::optional<std::string> json_text_member(const Json& obj, std::string_view key) {
+  const Json* v = json_member(obj, key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
 std::string json_str(const Json& obj, std::string_view key, std::string_view fallback) {
   const Json* v = json_member(obj, key);
   if (!v || !v->is_string()) return std::string(fallback);

@@ -22,6 +22,8 @@ std::string json_dump(const Json& v, DumpStyle style = {});
 
 // obj[key] when obj is an object that has it.
 const Json* json_member(const Json& obj, std::string_view key);
+// A text member as it is; none when missing or not text.
+std::optional<std::string> json_text_member(const Json& obj, std::string_view key);
 
 // Typed reads that fall back when a value is missing or of the wrong type (hand-edited files).
 std::string json_str(const Json& obj, std::string_view key, std::string_view fallback = "");

@@ -392,9 +392,7 @@ std::string setting_str(const Settings& s, std::string_view key) {
 }
 
 std::optional<std::string> setting_opt_str(const Settings& s, std::string_view key) {
-  const Json* v = json_member(s, key);
-  if (v && v->is_string()) return v->get<std::string>();
-  return std::nullopt;
+  return json_text_member(s, key);
 }
 
 long long setting_int(const Settings& s, std::string_view key, long long fallback) {

@@ -36,10 +36,4 @@ void throw_status_error(long code, const std::string& detail, const ServiceError
   throw TranslatorError(keys.http, Json{{"code", code}, {"detail", utf8_cut(detail, 200)}});
 }
 
-std::optional<std::string> json_text_member(const Json& obj, std::string_view key) {
-  const Json* v = json_member(obj, key);
-  if (!v || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
-}
-
 }  // namespace qm

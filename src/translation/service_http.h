@@ -39,7 +39,4 @@ struct ServiceErrorKeys {
 [[noreturn]] void throw_status_error(long code, const std::string& detail, const ServiceErrorKeys& keys,
                                      bool out_of_credit, bool busy, Json busy_kw = Json::object());
 
-// A text member as it is; none when missing or not text.
-std::optional<std::string> json_text_member(const Json& obj, std::string_view key);
-
 }  // namespace qm
