@@ -41,9 +41,6 @@ const Regex& re_token() {
   return re;
 }
 
-// Text from the strip is valid UTF-8 already; anything else is made so before matching.
-std::string valid_text(std::string_view text) { return utf8_valid(text) ? std::string(text) : utf8_sanitize(text); }
-
 std::string lower_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -53,15 +50,16 @@ std::string lower_ascii(std::string_view s) {
 
 }  // namespace
 
+// Text from the strip is valid UTF-8 already; anything else is made so before matching.
 std::string clean(std::string_view text) {
-  const std::string s = valid_text(text);
+  const std::string s = utf8_sanitize(text);
   std::string out = re_link().sub([](const RegexMatch& m) { return std::string(m.group(1)); }, s);
   out = re_tex().sub(std::string_view(), out);
   return re_color().sub(std::string_view(), out);
 }
 
 LinkColors link_colors(std::string_view text) {
-  const std::string s = valid_text(text);
+  const std::string s = utf8_sanitize(text);
   LinkColors map;
   std::optional<std::string> colour;
   for (const RegexMatch& m : re_token().finditer(s)) {
