@@ -455,7 +455,7 @@ bool py_truthy_member(const Json& obj, std::string_view key) {
 std::string py_truthy_text(const Json& obj, std::string_view key) {
   const Json* v = json_member(obj, key);
   if (!v || !py_truthy(*v)) return "";
-  return v->is_string() ? v->get<std::string>() : py_str(*v);
+  return text_or_str(*v);
 }
 
 std::string py_float_repr(double x) {
@@ -607,6 +607,8 @@ std::string py_repr(const Json& v) {
   append_repr(out, v);
   return out;
 }
+
+std::string text_or_str(const Json& v) { return v.is_string() ? v.get<std::string>() : py_str(v); }
 
 std::string py_str(const Json& v) {
   if (v.is_string()) return utf8_sanitize(v.get_ref<const std::string&>());

@@ -43,6 +43,8 @@ long long py_round_int(double x);
 bool py_truthy(const Json& v);
 // str(v) of a JSON value as Python would print the decoded value (True, None, 1.0, {'a': 1}).
 std::string py_str(const Json& v);
+// A text as it stands (bytes kept, unlike py_str), any other value as str() prints it.
+std::string text_or_str(const Json& v);
 // bool(obj.get(key)): false as well when obj is no object.
 bool py_truthy_member(const Json& obj, std::string_view key);
 // obj.get(key) as text: "" when missing or falsy, a text as it stands, anything else as str().

@@ -91,7 +91,7 @@ TranslateInResult CloudTranslator::translate_in(const std::string& text, const s
   const std::string translation = py_strip(py_truthy_text(answer, "translation"));
   OptText lang;
   if (const Json* l = json_member(answer, "lang"); l && !l->is_null())
-    lang = l->is_string() ? l->get<std::string>() : py_str(*l);
+    lang = text_or_str(*l);
   if ((lang && *lang == my) || translation.empty() || translation == py_strip(text))
     return {std::nullopt, lang};
   return {translation, lang};

@@ -146,10 +146,7 @@ Json OpenAITranslator::_chat(const std::string& system, const std::string& user,
       const Json* code = json_member(e.kw, "code");
       if (e.key != "tr_oa_http" || !code || *code != 400) throw;
       const Json* detail_value = json_member(e.kw, "detail");
-      const std::string detail =
-          py_lower(detail_value ? (detail_value->is_string() ? detail_value->get<std::string>()
-                                                             : py_str(*detail_value))
-                                : "");
+      const std::string detail = py_lower(detail_value ? text_or_str(*detail_value) : "");
       std::lock_guard lock(repair_mutex_);
       if (effort_ && contains(detail, "reasoning")) {
         effort_ = false;

@@ -22,14 +22,10 @@ std::string my_name(const std::string& my) {
   throw std::invalid_argument("unknown user language '" + my + "'");
 }
 
-std::string answer_text(const Json& answer) {
-  return answer.is_string() ? answer.get<std::string>() : py_str(answer);
-}
-
 // A transport that hands back something other than an object counts as an unreadable answer.
 Json answer_object(Json answer) {
   if (answer.is_object()) return answer;
-  return Json{{"_raw", answer.is_string() ? answer.get<std::string>() : py_str(answer)}};
+  return Json{{"_raw", text_or_str(answer)}};
 }
 
 }  // namespace
@@ -95,7 +91,7 @@ std::string ModelTranslator::translate_reply(const std::string& text, const OptT
   const std::string user = with_context(text, context, "Player's message to translate");
   const std::string system = reply_system(lang, sample);
   const Json answer = _chat(system, user, false, std::nullopt, MAX_OUT.at("reply"));
-  const std::string out = py_strip(_clean_tags(answer_text(answer)));
+  const std::string out = py_strip(_clean_tags(text_or_str(answer)));
   if (looks_refused(text, out)) throw TranslatorError("tr_refused");
   // An empty answer would put a bare chat command into the clipboard as if it were a reply.
   if (out.empty()) throw TranslatorError("tr_err_format");

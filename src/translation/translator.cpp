@@ -16,7 +16,7 @@ FillValues fill_values(const Json& kw) {
   FillValues out;
   if (!kw.is_object()) return out;
   for (const auto& [name, value] : kw.items())
-    out[name] = value.is_string() ? value.get<std::string>() : py_str(value);
+    out[name] = text_or_str(value);
   return out;
 }
 

@@ -236,6 +236,9 @@ TEST(PyText, TruthyMembersAndTheirText) {
     EXPECT_EQ(py_truthy_member(obj, c.key), c.truthy) << c.key;
     EXPECT_EQ(py_truthy_text(obj, c.key), c.text) << c.key;
   }
+  // A text keeps its bytes, where str() would mend them.
+  EXPECT_EQ(text_or_str(Json(std::string("a\xff"))), "a\xff");
+  EXPECT_EQ(text_or_str(Json::parse(R"({"a": [1, null]})")), "{'a': [1, None]}");
   for (const Json& other : {Json("t"), Json::array({"t"}), Json(nullptr)}) {
     EXPECT_FALSE(py_truthy_member(other, "t")) << other;
     EXPECT_EQ(py_truthy_text(other, "t"), "") << other;
