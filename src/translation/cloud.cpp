@@ -16,9 +16,11 @@ const std::map<std::string, std::string, std::less<>> CLOUD_ERRORS{
     {"provider_busy", "tr_cloud_busy"},
 };
 
-Json opt_json(const OptText& v) { return v ? Json(*v) : Json(nullptr); }
-// Also for the lists (context, avoid), which share the type.
-Json opt_json(const OptList& v) { return v ? Json(*v) : Json(nullptr); }
+// A text or a list (context, avoid) as it is, null when there is none.
+template <class T>
+Json opt_json(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
 
 }  // namespace
 
