@@ -297,9 +297,15 @@ TEST_F(ViewTest, OutsideClickClosesTheMenuAndDoesNotReachTheWindowUnderneath) {
 TEST_F(ViewTest, TabFiltersAndUnreadCountsWhileLinesArrive) {
   begin();
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper"}));
-  const std::vector<std::string> before = tab_canvases();
+  // Redrawing a tab replaces its canvas items, so their ids tell whether the bar was redrawn.
+  auto items = [&] {
+    std::vector<std::string> out;
+    for (const std::string& c : tab_canvases()) out.push_back(c + ":" + tk().call({c, "find", "all"}));
+    return out;
+  };
+  const std::vector<std::string> before = items();
   feed(7, "Ulf", "guild line");  // not for the whisper tab
-  EXPECT_EQ(tab_canvases(), before) << "nothing about the tabs changed: no rebuild";
+  EXPECT_EQ(items(), before) << "nothing about the tabs changed: no redraw";
   feed(3, "Mara", "psst");
   feed(3, "Mara", "psst again");
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper  2"}));
@@ -343,19 +349,48 @@ TEST_F(ViewTest, DeletingTabsKeepsTheActiveIndexClamped) {
   tk().call({"tk::MenuUnpost", app->_tab_menu_path});
 }
 
+TEST_F(ViewTest, SavingATabMakesItActive) {
+  begin();
+  feed(3, "Mara", "psst");
+  Json tab = DEFAULTS()["tabs"][0];
+  tab["name"] = "Mine";
+  tab["color"] = "#00ccff";
+  tab["types"] = Json::array({3});
+  app->save_tab(std::nullopt, tab);
+  EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper  1", "Mine"}));
+  EXPECT_EQ(setting_int(app->s, "active_tab"), 2);
+  EXPECT_EQ(saved_settings()["tabs"][2]["name"], "Mine");
+  tab["name"] = "Renamed";
+  app->save_tab(0, tab);
+  EXPECT_EQ(tab_titles(), (std::vector<std::string>{"Renamed", "Whisper  1", "Mine"}));
+  EXPECT_EQ(setting_int(app->s, "active_tab"), 0);
+  // The active coloured tab draws its top line and title in its colour.
+  const std::string c = tab_canvases()[0];
+  std::vector<std::string> fills;
+  for (const std::string& item : tk().call_list({c, "find", "all"}))
+    if (tk().call({c, "type", item}) != "polygon") fills.push_back(tk().call({c, "itemcget", item, "-fill"}));
+  EXPECT_EQ(fills, (std::vector<std::string>{"#00ccff", "#00ccff"}));
+}
+
 TEST_F(ViewTest, DoubleClickOnATabOpensTheEditorDespiteTheRebuild) {
   begin();
-  const std::string whisper = tab_canvases()[1];
   tk().call({"update"});
-  const long long cx = tk().call_int({"winfo", "rootx", whisper}) + tk().call_int({"winfo", "width", whisper}) / 2;
-  const long long cy = tk().call_int({"winfo", "rooty", whisper}) + tk().call_int({"winfo", "height", whisper}) / 2;
-  xdo("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+  auto centre = [&](const std::string& c) {
+    return std::to_string(tk().call_int({"winfo", "rootx", c}) + tk().call_int({"winfo", "width", c}) / 2) + " " +
+           std::to_string(tk().call_int({"winfo", "rooty", c}) + tk().call_int({"winfo", "height", c}) / 2);
+  };
+  const std::string all_at = centre(tab_canvases()[0]), whisper_at = centre(tab_canvases()[1]);
+  xdo("mousemove " + whisper_at + " click 1");
   ASSERT_TRUE(pump_until([&] { return setting_int(app->s, "active_tab") == 1; }));
+  for (int i = 0; i < 10; ++i) tk().update();
   EXPECT_EQ(tk().call_int({"winfo", "exists", ".tabeditor"}), 0) << "a single click only selects";
+
+  // Two presses on an inactive tab: the first selects it and replaces every canvas of the bar.
   std::this_thread::sleep_for(std::chrono::milliseconds(kTabDoubleClickMs + 100));
-  xdo("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " click --repeat 2 --delay 80 1");
+  xdo("mousemove " + all_at + " click --repeat 2 --delay 80 1");
   ASSERT_TRUE(pump_until([&] { return tk().call_int({"winfo", "exists", ".tabeditor"}) == 1; }));
-  EXPECT_EQ(tk().call({"wm", "title", ".tabeditor"}), "Whisper");
+  EXPECT_EQ(tk().call({"wm", "title", ".tabeditor"}), "All");
+  EXPECT_EQ(setting_int(app->s, "active_tab"), 0);
 }
 
 // ---- the status line ----

@@ -36,13 +36,14 @@ std::string App::_feed_bg() const {
   return BG;
 }
 
-std::string App::_tab_widget(const std::string& parent, const TabView& tab) {
-  Tk& tk = *root;
-  const std::string font = tcl_list({font_family(s), "9", tab.bold ? "bold" : "normal"});
-  const TabShape shape = tab_shape(static_cast<int>(tk.call_int({"font", "measure", font, "-displayof", parent, tab.text})));
-  const std::string c = new_child(tk, parent, "tab");
-  tk.call({"canvas", c, "-width", shape.width, "-height", shape.height, "-bg", _feed_bg(), "-highlightthickness", 0,
-           "-bd", 0, "-cursor", "hand2"});
+namespace {
+
+// Draws one tab into canvas c, replacing what it showed.
+void draw_tab(Tk& tk, const std::string& c, const TabView& tab, const std::string& family, const std::string& bg) {
+  const std::string font = tcl_list({family, "9", tab.bold ? "bold" : "normal"});
+  const TabShape shape = tab_shape(static_cast<int>(tk.call_int({"font", "measure", font, "-displayof", c, tab.text})));
+  tk.call({c, "delete", "all"});
+  tk.call({c, "configure", "-width", shape.width, "-height", shape.height, "-bg", bg});
   Words poly{c, "create", "polygon"};
   for (int p : shape.polygon) poly.emplace_back(p);
   for (const std::string& w : {std::string("-fill"), tab.fill, std::string("-outline"), tab.outline,
@@ -54,6 +55,15 @@ std::string App::_tab_widget(const std::string& parent, const TabView& tab) {
              *tab.top_line});
   tk.call({c, "create", "text", shape.text_x, shape.text_y, "-text", tab.text, "-fill", tab.title_color, "-font",
            font});
+}
+
+}  // namespace
+
+std::string App::_tab_widget(const std::string& parent, const TabView& tab) {
+  Tk& tk = *root;
+  const std::string c = new_child(tk, parent, "tab");
+  tk.call({"canvas", c, "-highlightthickness", 0, "-bd", 0, "-cursor", "hand2"});
+  draw_tab(tk, c, tab, font_family(s), _feed_bg());
   return c;
 }
 
@@ -64,14 +74,25 @@ void App::rebuild_tabs() {
   TabBarModel model = tab_bar_model(*T(), s, unread, _feed_bg(), font_family(s));
   // The poll asks for a rebuild after every change of the chat; most leave the bar as it is.
   if (v.tab_bar == tabbar && v.tabs && *v.tabs == model) return;
+  // The same tabs with other counts or another active one are redrawn on their own canvases: a
+  // press that is already on its way to a canvas (the second of a double click) still finds it.
+  if (v.tab_bar == tabbar && v.tabs && v.tabs->tabs.size() == model.tabs.size() &&
+      v.tab_canvases.size() == model.tabs.size()) {
+    for (std::size_t i = 0; i < model.tabs.size(); ++i)
+      draw_tab(tk, v.tab_canvases[i], model.tabs[i], model.font_family, model.background);
+    v.tabs = std::move(model);
+    return;
+  }
   for (const std::string& child : tk.call_list({"winfo", "children", tabbar})) tk.call({"destroy", child});
+  v.tab_canvases.clear();
 
   for (std::size_t i = 0; i < model.tabs.size(); ++i) {
     const long long index = static_cast<long long>(i);
     const std::string c = _tab_widget(tabbar, model.tabs[i]);
+    v.tab_canvases.push_back(c);
     tk.call({"pack", c, "-side", "left", "-padx", tcl_list({i == 0 ? "6" : "1", "0"}), "-pady", tcl_list({"4", "0"})});
-    // A click on another tab rebuilds the bar, so the second press of a double click lands on a
-    // new canvas, where Tk would see a single click: the press time tells the two apart.
+    // Tk's own double click needs both presses on one window, which a rebuild of the bar between
+    // them can take away; the press times tell a double click instead.
     tk.bind(c, "<Button-1>", [this, index](const Args& a) {
       ViewState& st = view_state(*this);
       const long long t = a.empty() ? 0 : to_ll(a[0]);

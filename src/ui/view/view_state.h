@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "ui/view/layout.h"
@@ -24,6 +25,7 @@ struct ViewState {
   // The tab bar drawn into tab_bar.
   std::string tab_bar;
   std::optional<TabBarModel> tabs;
+  std::vector<std::string> tab_canvases;  // one per tab, in order
   // The last press on a tab: a rebuild replaces the tab's canvas, so Tk cannot see the second
   // press of a double click on the new one as such; these tell it instead.
   long long last_press_index = -1;
