@@ -158,4 +158,11 @@ std::string utf8_substr(std::string_view s, std::size_t start, std::size_t n) {
 
 std::string utf8_cut(std::string_view s, std::size_t n) { return utf8_substr(s, 0, n); }
 
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 }  // namespace qm

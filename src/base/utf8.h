@@ -25,4 +25,7 @@ std::string utf8_cut(std::string_view s, std::size_t n);
 // Both count a bad sequence as one character and return it as U+FFFD, so the result is valid UTF-8.
 std::string utf8_substr(std::string_view s, std::size_t start, std::size_t n = std::string::npos);
 
+// s with A-Z in lower case and every other byte as it stands, whatever the C locale says.
+std::string ascii_lower(std::string_view s);
+
 }  // namespace qm

@@ -41,13 +41,6 @@ const Regex& re_token() {
   return re;
 }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 // Text from the strip is valid UTF-8 already; anything else is made so before matching.
@@ -68,7 +61,7 @@ LinkColors link_colors(std::string_view text) {
       for (const auto& [digit, c] : QUALITY)
         if (m.group(1) == digit) colour = std::string(c);
     } else if (m.matched(2)) {
-      colour = "#" + lower_ascii(m.group(2));
+      colour = "#" + ascii_lower(m.group(2));
     } else if (m.matched(3) || m.group(0).substr(0, 2) == "|H") {
       if (!colour) continue;
       const std::string name = re_tex().sub(std::string_view(), m.group(3));

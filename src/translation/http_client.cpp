@@ -7,17 +7,14 @@
 #include <memory>
 #include <mutex>
 
+#include "base/utf8.h"
+
 namespace qm {
 namespace {
 
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
 }
 
 bool has_line_break(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
@@ -52,7 +49,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   }
   auto colon = line.find(':');
   if (colon == std::string::npos) return n;
-  std::string name = lower(line.substr(0, colon));
+  std::string name = ascii_lower(line.substr(0, colon));
   std::string value = line.substr(colon + 1);
   auto first = value.find_first_not_of(" \t");
   auto last = value.find_last_not_of(" \t\r\n");
@@ -121,7 +118,7 @@ std::string HttpError::word() const {
 }
 
 HttpResponse http_exchange(const HttpRequest& request) {
-  std::string scheme = lower(request.url.substr(0, request.url.find("://")));
+  std::string scheme = ascii_lower(request.url.substr(0, request.url.find("://")));
   if ((scheme != "http" && scheme != "https") || request.url.find("://") == std::string::npos)
     throw HttpError(HttpFailure::BadUrl, "only http and https addresses are allowed");
   if (has_line_break(request.url)) throw HttpError(HttpFailure::BadUrl, "line break in the address");

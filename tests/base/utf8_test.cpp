@@ -103,6 +103,11 @@ TEST(Utf8, SubstrTakesCodePointRanges) {
   EXPECT_EQ(utf8_length(s), 12u);
 }
 
+TEST(Utf8, AsciiLowerLeavesOtherBytesAlone) {
+  EXPECT_EQ(ascii_lower("Content-TYPE: ÄÖ Ω 0xFF"), "content-type: ÄÖ Ω 0xff");
+  EXPECT_EQ(ascii_lower(std::string("A\xc3\x80\xff@[Z")), std::string("a\xc3\x80\xff@[z"));
+}
+
 TEST(Utf8, AppendEncodesEveryLength) {
   std::string out;
   for (char32_t cp : {U'\0', U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'})
