@@ -148,6 +148,22 @@ TEST_F(ViewTest, EditsLeaveTheSameTextAndTagsAsARewrite) {
   EXPECT_EQ(tk().call({app->text, "cget", "-state"}), "disabled");
 }
 
+TEST_F(ViewTest, MessageTagsAreBoundOncePerIdAndFreedWhenTheMessageLeaves) {
+  begin();
+  feed(7, "Ulf", "one");
+  feed(7, "Ulf", "two");
+  const std::size_t bound = tk().callback_count();
+  app->render();
+  app->set_target(app->msgs[0]);
+  app->render();
+  EXPECT_EQ(tk().callback_count(), bound) << "redraws bind nothing again";
+  const std::string gone = "m" + std::to_string(app->msgs[0]->id);
+  app->msgs.pop_front();
+  app->render();
+  EXPECT_EQ(tk().callback_count(), bound - 3) << "click, double click and right click of the dropped line";
+  EXPECT_EQ(tk().call({app->text, "tag", "bind", gone}), "");
+}
+
 TEST_F(ViewTest, EmptyViewWaitsThenShowsTheEmptyTabText) {
   begin();
   app->render();
