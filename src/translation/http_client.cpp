@@ -122,9 +122,12 @@ HttpResponse http_exchange(const HttpRequest& request) {
   if ((scheme != "http" && scheme != "https") || request.url.find("://") == std::string::npos)
     throw HttpError(HttpFailure::BadUrl, "only http and https addresses are allowed");
   if (has_line_break(request.url)) throw HttpError(HttpFailure::BadUrl, "line break in the address");
-  for (const auto& [name, value] : request.headers)
-    if (has_line_break(name) || has_line_break(value) || name.find(':') != std::string::npos)
-      throw HttpError(HttpFailure::BadHeader, "line break in header " + (has_line_break(name) ? std::string("name") : name));
+  // The texts name the header but never carry its value, which may be a key.
+  for (const auto& [name, value] : request.headers) {
+    if (has_line_break(name) || name.find(':') != std::string::npos)
+      throw HttpError(HttpFailure::BadHeader, "invalid header name");
+    if (has_line_break(value)) throw HttpError(HttpFailure::BadHeader, "line break in header " + name);
+  }
 
   global_init();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
