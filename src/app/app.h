@@ -312,6 +312,7 @@ class App {
   void load_bundled_fonts();
   void _resolve_font();
   void _apply_fonts();
+  void _apply_sel();
   void _overlay_hide();
   void _overlay_show();
   void _set_noactivate(bool on);

@@ -61,7 +61,10 @@ class WindowTest : public ::testing::Test, public AppHarness {
     return std::stoi(idx.substr(0, idx.find('.')));
   }
   void fill_chat(int lines) {
+    // The chat view is read-only between redraws.
+    tk().call({app->text, "configure", "-state", "normal"});
     for (int i = 1; i <= lines; ++i) tk().call({app->text, "insert", "end", "line " + std::to_string(i) + "\n"});
+    tk().call({app->text, "configure", "-state", "disabled"});
     tk().call({app->text, "yview", "moveto", 0.5});
     tk().update();
   }

@@ -1,9 +1,11 @@
-// Stand-ins until fonts are built: the program's own font files and the three named fonts of the
-// window, in the family of the setting font_family.
+// Least working forms until the appearance subsystem is built: the program's own font files, the
+// three named fonts of the window in the family of the setting font_family, and the chat view's
+// text styles.
 #include <algorithm>
 #include <filesystem>
 
 #include "app/app.h"
+#include "ui/window/colors.h"
 
 namespace qm {
 
@@ -34,6 +36,63 @@ void App::_apply_fonts() {
   make("f_main", size, "normal");
   make("f_small", small, "normal");
   make("f_meta", small, "bold");
+
+  auto exists = [&](const std::string& w) { return !w.empty() && root->call({"winfo", "exists", w}) == "1"; };
+  auto font_of = [&](const std::string& w, const std::string& font) {
+    if (exists(w)) root->call({w, "configure", "-font", font});
+  };
+  const std::string bold10 = tcl_list({family, "10", "bold"});
+  font_of(title, bold10);
+  font_of(target_lbl, "f_small");
+  font_of(lang_btn, "f_small");
+  font_of(result_lbl, "f_small");
+  font_of(entry, "f_main");
+  font_of(copy_btn, bold10);
+  font_of(status, tcl_list({family, "9"}));
+
+  if (exists(text)) {
+    auto tag = [&](const char* name, std::initializer_list<std::string> options) {
+      std::vector<std::string> words{text, "tag", "configure", name};
+      words.insert(words.end(), options);
+      root->call(words);
+    };
+    tag("time", {"-font", "f_small", "-foreground", DIM});
+    tag("main", {"-font", "f_main", "-foreground", TEXT});
+    tag("orig", {"-font", "f_small", "-foreground", MUTED});
+    tag("note", {"-font", "f_small", "-foreground", "#6f7682"});
+    tag("err", {"-font", "f_small", "-foreground", BAD});
+    tag("own", {});
+    tag("paused", {"-font", "f_small", "-foreground", GOLD_DIM});
+    tag("gap", {"-font", tcl_list({family, "4"})});
+    tag("badge", {"-font", tcl_list({family, std::to_string(std::max<long long>(7, size - 3)), "bold"}),
+                  "-foreground", GOLD_DIM});
+    _apply_sel();
+  }
+  // Colour and link tags take f_meta when they are next used; the next redraw shows the fonts.
+  _color_tags.clear();
+  _link_tags.clear();
+}
+
+void App::_apply_sel() {
+  if (text.empty() || root->call({"winfo", "exists", text}) != "1") return;
+  static const Json none = Json::object();
+  auto member = [](const Json* obj, std::string_view key) {
+    const Json* v = obj ? json_member(*obj, key) : nullptr;
+    return v ? v : &none;
+  };
+  const Json* sel = member(&s, "sel");
+  const std::string color = json_str(*sel, "color", SEL);
+  const double op = json_num(*sel, "op", 100);
+  std::string background;
+  if (op > 0) {
+    const std::string feed = json_str(*member(member(&s, "look"), "feed"), "color", BG);
+    try {
+      background = blend(color, feed, op / 100.0);
+    } catch (const std::invalid_argument&) {
+      background = blend(SEL, BG, 1.0);  // a hand-edited colour that is none
+    }
+  }
+  root->call({text, "tag", "configure", "selected", "-background", background});
 }
 
 }  // namespace qm
