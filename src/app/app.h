@@ -325,10 +325,4 @@ class App {
   void apply_settings(const Json& update);
 };
 
-// Every member of App that a folder other than src/app defines. Those folders' libraries come
-// before this one on the link line, so each program that includes this header refers to the list
-// (defined in src/dialogs/, the last library) to pull them all in, whatever calls them.
-void link_app_parts();
-[[gnu::used]] inline void (*const app_parts_anchor)() = &link_app_parts;
-
 }  // namespace qm
