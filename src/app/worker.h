@@ -15,37 +15,12 @@
 
 #include "app/records.h"
 #include "base/clock.h"
+#include "base/locked.h"
 #include "base/queue.h"
 #include "settings/i18n.h"
 #include "translation/translator.h"
 
 namespace qm {
-
-// A single value that crosses threads, replaced and read whole.
-template <typename T>
-class Locked {
- public:
-  Locked() = default;
-  explicit Locked(T v) : v_(std::move(v)) {}
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
-  T load() const {
-    std::lock_guard lock(mutex_);
-    return v_;
-  }
-  void store(T v) {
-    {
-      std::lock_guard lock(mutex_);
-      std::swap(v_, v);
-    }
-    // The old value, when this was its last owner, goes away outside the lock.
-  }
-
- private:
-  mutable std::mutex mutex_;
-  T v_{};
-};
 
 using TranslatorPtr = std::shared_ptr<Translator>;
 
@@ -54,7 +29,7 @@ struct PipelineShared {
   std::shared_ptr<Queue<TranslationJob>> jobs = std::make_shared<Queue<TranslationJob>>();
   std::shared_ptr<Queue<TranslationResult>> results = std::make_shared<Queue<TranslationResult>>();
   Locked<TranslatorPtr> translator;   // the active back-end
-  TrHolder T;                         // the UI text object
+  TrHolder T{make_tr()};             // the UI text object
   Locked<std::string> my{"en"};       // the user's own language, as the GUI thread last published it
   Locked<TranslatorStatus> translator_status{TranslatorStatus{"tr_check", Json::object()}};
   Event stopping;                     // the application object is gone: end at the next chance

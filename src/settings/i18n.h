@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/locked.h"
 #include "base/pytext.h"
 #include "settings/languages.h"
 #include "settings/locales/locale_table.h"
@@ -269,30 +270,7 @@ inline TrPtr make_tr(std::optional<std::string_view> ui = "en") {
 }
 
 // The application's current Tr: the GUI thread replaces it, worker threads take a copy of the
-// pointer and keep using that Tr for as long as they hold it. A mutex rather than
-// std::atomic<std::shared_ptr>, whose libstdc++ 12 form ThreadSanitizer reports as racy.
-class TrHolder {
- public:
-  explicit TrHolder(TrPtr tr = make_tr()) : tr_(std::move(tr)) {}
-  TrHolder(const TrHolder&) = delete;
-  TrHolder& operator=(const TrHolder&) = delete;
-
-  TrPtr load() const {
-    std::lock_guard lock(mutex_);
-    return tr_;
-  }
-  void store(TrPtr tr) {
-    TrPtr old;
-    {
-      std::lock_guard lock(mutex_);
-      old = std::exchange(tr_, std::move(tr));
-    }
-    // The old Tr, when this was its last owner, goes away outside the lock.
-  }
-
- private:
-  mutable std::mutex mutex_;
-  TrPtr tr_;
-};
+// pointer and keep using that Tr for as long as they hold it.
+using TrHolder = Locked<TrPtr>;
 
 }  // namespace qm
