@@ -28,13 +28,13 @@ struct PollFixture {
     s["pub_cap"] = 0;  // no hourly cap: every line takes the whole road to the worker's queue
     h.write_settings(s);
     app = &h.start(false, false);
-    app->_meta("ready:Bram");
+    h.meta("ready:Bram");
     for (int i = 0; i < 500; ++i) {
-      app->incoming->put(test::AppHarness::frame(history_code, i % 3 ? "Kira-Realm" : "Bram", "earlier line " + std::to_string(i)));
+      app->pipeline().incoming().put(test::AppHarness::frame(history_code, i % 3 ? "Kira-Realm" : "Bram", "earlier line " + std::to_string(i)));
       h.clock->advance(0.5);
     }
     app->_poll_once();
-    app->jobs->drain();
+    app->pipeline().jobs().drain();
   }
 };
 
@@ -47,14 +47,14 @@ void run_accepting_poll(benchmark::State& state, int code, const std::string& se
   PollFixture f(history_code);
   const ChatFrame frame = test::AppHarness::frame(code, sender, long_line(prefix));
   for (auto _ : state) {
-    f.app->incoming->put(frame);
+    f.app->pipeline().incoming().put(frame);
     f.app->_poll_once();
     state.PauseTiming();
     f.h.clock->advance(0.5);  // a busy chat: two lines a second
-    f.app->jobs->drain();
+    f.app->pipeline().jobs().drain();
     state.ResumeTiming();
   }
-  if (f.app->msgs.back()->state != "pending") state.SkipWithError("the line did not reach the job queue");
+  if (f.app->pipeline().msgs.back()->state != qm::MsgState::pending) state.SkipWithError("the line did not reach the job queue");
 }
 
 // A numbered-channel line: prefix split, public hold rules, the speaker's lines of the last minute.

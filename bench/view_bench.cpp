@@ -22,8 +22,9 @@ namespace {
 
 std::vector<qm::Msg> mixed_messages() {
   static const int codes[] = {1, 3, 4, 7, 9, 5, 2, 20, 12, 8};
-  static const char* states[] = {"done", "done", "pending", "none", "skip",
-                                 "error", "paused", "later", "done", "done"};
+  using S = qm::MsgState;
+  static const S states[] = {S::done, S::done, S::pending, S::none, S::skip,
+                             S::error, S::paused, S::later, S::done, S::done};
   static const char* langs[] = {"de", "es", "fr", "ru", "en", "pt", "", "ko"};
   std::vector<qm::Msg> msgs;
   for (int i = 0; i < 500; ++i) {
@@ -41,11 +42,11 @@ std::vector<qm::Msg> mixed_messages() {
     }
     m.lang = langs[i % 8];
     m.state = states[i % 10];
-    if (m.state == "done")
+    if (m.state == qm::MsgState::done)
       m.translation = i % 10 == 9 ? m.text
                                   : "Looking for a group for [Die Todesminen] and [Linen Cloth] "
                                     "x20, anyone interested? " + std::to_string(i);
-    if (m.state == "error") m.error = "the translation server answered 503";
+    if (m.state == qm::MsgState::error) m.error = "the translation server answered 503";
     msgs.push_back(std::move(m));
   }
   return msgs;
@@ -115,7 +116,7 @@ void BM_LayoutAndPlan500Full(benchmark::State& state) {
   added.id = 1500;
   msgs.erase(msgs.begin());
   msgs.push_back(added);
-  msgs[490].state = "done";
+  msgs[490].state = qm::MsgState::done;
   msgs[490].translation = "now translated";
   const qm::LayoutInput in = input(msgs, tr, settings(), true, 249);  // the same target record
   qm::ViewUpdate up;
@@ -162,18 +163,18 @@ struct RenderBench {
     o.start_threads = false;
     h.app = std::make_unique<qm::App>(std::move(o));
     app = h.app.get();
-    for (const qm::Msg& m : pool) app->msgs.push_back(std::make_shared<qm::Msg>(m));
-    app->target = app->msgs[250];
-    app->render();
-    app->root->call({"update", "idletasks"});
+    for (const qm::Msg& m : pool) app->pipeline().msgs.push_back(std::make_shared<qm::Msg>(m));
+    app->reply().set_target(app->pipeline().msgs[250]);
+    app->view().render();
+    app->root().call({"update", "idletasks"});
   }
   void poll() {
-    app->msgs.pop_front();
+    app->pipeline().msgs.pop_front();
     auto m = std::make_shared<qm::Msg>(pool[next++ % pool.size()]);
     m->id = next_id++;
-    app->msgs.push_back(m);
-    qm::Msg& back = *app->msgs[480];
-    back.state = back.state == "done" ? "pending" : "done";
+    app->pipeline().msgs.push_back(m);
+    qm::Msg& back = *app->pipeline().msgs[480];
+    back.state = back.state == qm::MsgState::done ? qm::MsgState::pending : qm::MsgState::done;
     back.translation = "translated again " + std::to_string(next_id);
   }
 };
@@ -186,9 +187,9 @@ void render500(benchmark::State& state, bool full, bool rewrite) {
   RenderBench b(full);
   for (auto _ : state) {
     b.poll();
-    if (rewrite) b.app->_view.reset();
-    b.app->render();
-    b.app->root->call({"update", "idletasks"});
+    if (rewrite) b.app->view().forget_drawn();
+    b.app->view().render();
+    b.app->root().call({"update", "idletasks"});
   }
 }
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "settings/startup.h"
 #include "translation/factory.h"
 

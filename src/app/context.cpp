@@ -42,7 +42,7 @@ ConvKey ConvKey::channel(const std::string& name, std::optional<long long> index
 ConvKey conv_key(const Msg& m) {
   if (m.code == 3 || m.code == 4) return {"w", before_dash(m.sender)};
   if (m.code == 12 || m.code == 13) return {"b", m.sender};
-  if (m.code == 9) return ConvKey::channel(m.chan_name, m.chan_index);
+  if (m.code == CHANNEL) return ConvKey::channel(m.chan_name, m.chan_index);
   return ConvKey::group(m.code);
 }
 

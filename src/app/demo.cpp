@@ -1,5 +1,5 @@
 // Demo mode's canned chat feed, fed into the capture queue on GUI-thread timers.
-#include "app/app.h"
+#include "app/chat_pipeline.h"
 
 namespace qm {
 
@@ -16,20 +16,20 @@ const std::vector<DemoLine> DEMO_FEED = {
     {3, "Kristin", "Hallo! Kannst du mir bei der Quest helfen?"},
 };
 
-void App::_start_demo() {
+void ChatPipeline::_start_demo() {
   auto lines = std::make_shared<const std::vector<DemoLine>>(DEMO_FEED);
-  after(300, [this, lines] { _demo_feed(lines, 0); }, "demo feed");
+  after_(300, [this, lines] { _demo_feed(lines, 0); }, "demo feed");
 }
 
-void App::_demo_feed(std::shared_ptr<const std::vector<DemoLine>> lines, std::size_t i) {
+void ChatPipeline::_demo_feed(std::shared_ptr<const std::vector<DemoLine>> lines, std::size_t i) {
   if (i >= lines->size()) return;
   const DemoLine& line = (*lines)[i];
   ChatFrame frame;
   frame.code = static_cast<std::uint8_t>(line.code);
   frame.sender = std::string(line.sender);
   frame.text = std::string(line.text);
-  incoming->put(std::move(frame));
-  after(500, [this, lines, i] { _demo_feed(lines, i + 1); }, "demo feed");
+  incoming_->put(std::move(frame));
+  after_(500, [this, lines, i] { _demo_feed(lines, i + 1); }, "demo feed");
 }
 
 }  // namespace qm

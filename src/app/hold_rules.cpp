@@ -9,8 +9,6 @@
 namespace qm {
 namespace {
 
-constexpr int CHANNEL = 9;
-
 const Json* tab_at(const Settings& s, std::optional<long long> index) {
   const Json& tabs = setting_list(s, "tabs");
   const long long i = index ? *index : setting_int(s, "active_tab");
@@ -93,13 +91,13 @@ bool pub_pause(const Msg& m, const Settings& s, bool demo, PauseState st, double
   return false;
 }
 
-std::optional<std::string> hold_state(const Msg& m, const Settings& s, bool demo, bool active_tab_shows,
+std::optional<MsgState> hold_state(const Msg& m, const Settings& s, bool demo, bool active_tab_shows,
                                       PauseState st, double now, bool* cap_reached) {
   if (cap_reached) *cap_reached = false;
   if (demo) return std::nullopt;
-  if (!always_translate(m, s) && !active_tab_shows) return "later";
-  if (GUILD_CODES.contains(m.code) && st.afk && !setting_bool(s, "afk_guild")) return "paused";
-  if (pub_pause(m, s, demo, st, now, cap_reached)) return "paused";
+  if (!always_translate(m, s) && !active_tab_shows) return MsgState::later;
+  if (GUILD_CODES.contains(m.code) && st.afk && !setting_bool(s, "afk_guild")) return MsgState::paused;
+  if (pub_pause(m, s, demo, st, now, cap_reached)) return MsgState::paused;
   return std::nullopt;
 }
 

@@ -43,9 +43,9 @@ struct PauseState {
 // this message found the hour's window full (the caller then redraws the pause notice).
 bool pub_pause(const Msg& m, const Settings& s, bool demo, PauseState st, double now, bool* cap_reached = nullptr);
 
-// None: translate now; "later": held until a tab that shows it is opened; "paused": held by the
+// None: translate now; later: held until a tab that shows it is opened; paused: held by the
 // away or public rules. active_tab_shows: the active tab shows m.
-std::optional<std::string> hold_state(const Msg& m, const Settings& s, bool demo, bool active_tab_shows,
+std::optional<MsgState> hold_state(const Msg& m, const Settings& s, bool demo, bool active_tab_shows,
                                       PauseState st, double now, bool* cap_reached = nullptr);
 
 // The newest `limit` of msgs, oldest first.

@@ -4,7 +4,8 @@
 
 #include <fstream>
 
-#include "app/app.h"
+#include "app/chat_pipeline.h"
+#include "settings/tables.h"
 #include "app/hold_rules.h"
 #include "app/labels.h"
 #include "base/pytext.h"
@@ -14,7 +15,6 @@
 namespace qm {
 namespace {
 
-constexpr int CHANNEL = 9;
 
 std::string name_before_colon(std::string_view group) { return py_strip(group.substr(0, group.find(':'))); }
 
@@ -59,24 +59,24 @@ std::string chat_log_line(std::string_view datetime, std::string_view label, std
   return line;
 }
 
-bool App::_is_me(const std::string& sender) const { return is_me(own_name, sender); }
+bool ChatPipeline::_is_me(const std::string& sender) const { return is_me(own_name, sender); }
 
-void App::_log(const Msg& msg) noexcept {
+void ChatPipeline::_log(const Msg& msg) noexcept {
   try {
     const std::string line =
-        chat_log_line(format_datetime(clock->local(clock->now())), chan_label(msg), msg.sender, msg.text);
-    std::ofstream out(options.paths.log_path, std::ios::binary | std::ios::app);
+        chat_log_line(format_datetime(clock_->local(clock_->now())), chan_label(msg), msg.sender, msg.text);
+    std::ofstream out(options_.paths.log_path, std::ios::binary | std::ios::app);
     out << line;
   } catch (...) {
     // The chat log is a convenience: intake goes on as if the line had been written.
   }
 }
 
-bool App::_accept(const ChatFrame& m) {
+bool ChatPipeline::_accept(const ChatFrame& m, PollChanges& changes) {
   const int code = m.code;
   const std::string& sender = m.sender;
   std::string text = clean(m.text);
-  if (code == 0) return _meta(text);
+  if (code == 0) return _meta(text, changes);
 
   std::optional<long long> chan_index;
   std::string chan_name;
@@ -96,14 +96,17 @@ bool App::_accept(const ChatFrame& m) {
     }
   }
   if (code == TR_REQUEST) {
-    _tr_request(sender, text);
+    PipelineEvent request{PipelineEvent::Kind::tr_request};
+    request.sender = sender;
+    request.text = std::move(text);
+    changes.events.push_back(std::move(request));
     return false;
   }
   if (!is_chat_type(code)) return false;
 
   const bool own = OUTGOING.contains(code) ? true : NO_REPLY.contains(code) ? false : _is_me(sender);
-  const double ts = clock->now();
-  const LocalTime lt = clock->local(ts);
+  const double ts = clock_->now();
+  const LocalTime lt = clock_->local(ts);
   char hhmm[8];
   std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", lt.hour % 100, lt.minute % 100);
   auto msg = std::make_shared<Msg>(code, sender, text, own, chan_index, chan_name, ts, hhmm);
@@ -114,20 +117,21 @@ bool App::_accept(const ChatFrame& m) {
   while (msgs.size() > MAX_MSGS) msgs.pop_front();
   _log(*msg);
 
-  std::optional<std::string> original = own ? _sent_original(text) : std::nullopt;
+  std::optional<std::string> original =
+      own && hooks_.sent_original ? hooks_.sent_original(text) : std::nullopt;
   if (own && original && !original->empty()) {
     msg->translation = std::move(original);
-    msg->state = "done";
+    msg->state = MsgState::done;
   } else if (NO_TRANSLATE.contains(code) || (own && OUTGOING.contains(code)) || !has_letters(text)) {
-    msg->state = "skip";
+    msg->state = MsgState::skip;
   } else if (const std::string mine = my(); setting_bool(s, "skip_mine") && surely_mine(text, mine)) {
-    msg->state = "skip";
+    msg->state = MsgState::skip;
     msg->lang = mine;
   } else if (translator()->enabled() && should_translate(*msg) && any_tab_shows(s, *msg)) {
-    if (std::optional<std::string> hold = _hold_state(*msg)) {
+    if (std::optional<MsgState> hold = _hold_state(*msg)) {
       msg->state = *hold;
     } else {
-      msg->state = "pending";
+      msg->state = MsgState::pending;
       _queue_in(*msg);
     }
   }
@@ -139,17 +143,16 @@ bool App::_accept(const ChatFrame& m) {
       if (i != active && tab_shows(*msg, i)) ++unread[i];
   }
 
-  if (!own && WHISPER_IN.contains(code) && !_target_manual && (!target || WHISPER_IN.contains(target->code)))
-    set_target(msg, false);
+  if (!own && WHISPER_IN.contains(code)) changes.events.push_back({PipelineEvent::Kind::whisper_in, msg});
   return true;
 }
 
-std::string App::type_color(int code, std::optional<long long> chan_index) const {
+std::string ChatPipeline::type_color(int code, std::optional<long long> chan_index) const {
   return qm::type_color(s, code, chan_index);
 }
 
-std::string App::tab_title(const Json& tab) const { return qm::tab_title(*T(), tab); }
+std::string ChatPipeline::tab_title(const Json& tab) const { return qm::tab_title(*T(), tab); }
 
-std::string App::chan_label(const Msg& m) const { return qm::chan_label(*T(), m); }
+std::string ChatPipeline::chan_label(const Msg& m) const { return qm::chan_label(*T(), m); }
 
 }  // namespace qm

@@ -22,7 +22,7 @@ const std::string* text_member(const Json& obj, const char* key) {
 
 std::string type_color(const Settings& s, int code, std::optional<long long> chan_index) {
   const Json& colours = setting_map(s, "game_colors");
-  if (code == 9 && chan_index && *chan_index != 0)
+  if (code == CHANNEL && chan_index && *chan_index != 0)
     if (const std::string* c = stored_colour(colours, "c" + std::to_string(*chan_index))) return "#" + *c;
   if (const std::string* c = stored_colour(colours, std::to_string(code))) return "#" + *c;
   if (const ChatTypeRow* row = chat_type(code)) return "#" + std::string(row->color);
@@ -40,7 +40,7 @@ std::string tab_title(const Tr& T, const Json& tab) {
 }
 
 std::string chan_label(const Tr& T, const Msg& m) {
-  if (m.code == 9 && !m.chan_name.empty()) {
+  if (m.code == CHANNEL && !m.chan_name.empty()) {
     if (m.chan_index && *m.chan_index != 0) return std::to_string(*m.chan_index) + ". " + m.chan_name;
     return m.chan_name;
   }

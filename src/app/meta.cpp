@@ -1,7 +1,8 @@
 // The addon's control lines applied to the application's state.
 #include <map>
 
-#include "app/app.h"
+#include "app/chat_pipeline.h"
+#include "settings/tables.h"
 #include "app/control_lines.h"
 #include "app/hold_rules.h"
 
@@ -22,29 +23,32 @@ std::optional<std::map<std::string, std::string>> stored_colours(const Settings&
 
 }  // namespace
 
-bool App::_meta(const std::string& text) {
+bool ChatPipeline::_meta(const std::string& text, PollChanges& changes) {
   MetaLine line = parse_meta(text);
   switch (line.kind) {
     case MetaLine::Kind::overlay_hide:
-      _overlay_hide();
+      changes.events.push_back({PipelineEvent::Kind::overlay_hide});
       return false;
     case MetaLine::Kind::overlay_show:
-      _overlay_show();
+      changes.events.push_back({PipelineEvent::Kind::overlay_show});
       return false;
     case MetaLine::Kind::ready:
       own_name = std::move(line.value);
       return false;
-    case MetaLine::Kind::line:
-      _game_line(line.value);
+    case MetaLine::Kind::line: {
+      PipelineEvent game_line{PipelineEvent::Kind::game_line};
+      game_line.text = std::move(line.value);
+      changes.events.push_back(std::move(game_line));
       return false;
+    }
     case MetaLine::Kind::afk: {
       if (line.away == afk) return false;
       afk = line.away;
-      _update_pause_bar();
+      notify_pause_changed();
       if (afk || !translator()->enabled()) return false;
       std::vector<MsgPtr> held;
       for (const MsgPtr& m : msgs)
-        if (m->state == "paused" && GUILD_CODES.contains(m->code)) held.push_back(m);
+        if (m->state == MsgState::paused && GUILD_CODES.contains(m->code)) held.push_back(m);
       held = newest(held, LATER_ON_SWITCH);
       if (held.empty()) return false;
       _release(held);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,6 +18,14 @@ namespace qm {
 // One chat message. Made only by message intake; read by every part of the window, and a few of
 // them change its translation and suggestion fields afterwards. Records are compared by identity
 // (the same object), never by contents.
+// What became of a message's translation.
+enum class MsgState { none, pending, done, skip, error, later, paused };
+// The state's name, for logs and test output.
+std::string_view state_name(MsgState state);
+
+// What became of the reply suggestions for a message.
+enum class SuggState { none, pending, done, error };
+
 struct Msg {
   Msg(int code, std::string sender, std::string text, bool own, std::optional<long long> chan_index,
       std::string chan_name, double ts, std::string time)
@@ -44,18 +53,20 @@ struct Msg {
   std::string chan_name;                // channel name without the zone, or empty
   OptText translation;
   OptText lang;
-  // "none", "pending", "done", "skip", "error", "later" or "paused"
-  std::string state = "none";
+  MsgState state = MsgState::none;
   std::string error;
   std::optional<std::vector<Suggestion>> suggestions;
-  // "none", "pending", "done" or "error"
-  std::string sugg_state = "none";
+  SuggState sugg_state = SuggState::none;
   LinkColors links;  // "[Item]" -> "#rrggbb"
 };
 
 using MsgPtr = std::shared_ptr<Msg>;
 // Oldest first, newest last.
 using MsgList = std::deque<MsgPtr>;
+
+// in: a chat line into the user's language; suggest: replies to propose; reply: the user's reply
+// from the entry; reply_game: a reply typed in the game.
+enum class JobKind { in, suggest, reply, reply_game };
 
 // The extra field of a job. "in": none. "suggest": the reply language alone, or (language, avoid,
 // tone). "reply", "reply_game": (language, sample).
@@ -70,9 +81,9 @@ struct ReplyExtra {
 };
 using JobExtra = std::variant<std::monostate, OptText, SuggestExtra, ReplyExtra>;
 
-// kind: "in", "suggest", "reply" or "reply_game"; ident: the message's id ("in", "suggest") or 0.
+// ident: the message's id (in, suggest) or 0.
 struct TranslationJob {
-  std::string kind;
+  JobKind kind = JobKind::in;
   long long ident = 0;
   std::string text;
   JobExtra extra;
@@ -84,7 +95,7 @@ struct TranslationJob {
 using ResultValue = std::variant<TranslateInResult, std::vector<Suggestion>, std::string>;
 
 struct TranslationResult {
-  std::string kind;
+  JobKind kind = JobKind::in;
   long long ident = 0;
   ResultValue value;
   bool ok = false;

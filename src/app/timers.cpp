@@ -39,12 +39,12 @@ std::optional<double> ManualTimers::next_due() const {
 }
 
 void AppTimer::cancel() {
-  tk_.cancel();
+  if (cancel_) cancel_();
   if (auto m = manual_.lock()) m->cancel(id_);
 }
 
 bool AppTimer::pending() const {
-  if (tk_.pending()) return true;
+  if (pending_ && pending_()) return true;
   const auto m = manual_.lock();
   return m && m->pending(id_);
 }

@@ -7,9 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
-
-#include "tk/tk.h"
 
 namespace qm {
 
@@ -37,15 +36,22 @@ class ManualTimers {
 class AppTimer {
  public:
   AppTimer() = default;
-  explicit AppTimer(TimerHandle tk) : tk_(std::move(tk)) {}
   AppTimer(std::weak_ptr<ManualTimers> manual, std::uint64_t id) : manual_(std::move(manual)), id_(id) {}
+  // A timer of another event loop (the toolkit's), known by how to cancel it and ask after it.
+  AppTimer(std::function<void()> cancel, std::function<bool()> pending)
+      : cancel_(std::move(cancel)), pending_(std::move(pending)) {}
   void cancel();
   bool pending() const;
 
  private:
-  TimerHandle tk_;
   std::weak_ptr<ManualTimers> manual_;
   std::uint64_t id_ = 0;
+  std::function<void()> cancel_;
+  std::function<bool()> pending_;
 };
+
+// Arms fn to run once after ms milliseconds on the GUI thread; a failure inside is logged with
+// `where` and the loop goes on.
+using Scheduler = std::function<AppTimer(int ms, std::function<void()> fn, const std::string& where)>;
 
 }  // namespace qm

@@ -30,9 +30,9 @@ namespace {
 
 TranslationResult carry_out(const TranslationJob& job, Translator& translator, const std::string& my) {
   TranslationResult r{job.kind, job.ident, std::string(), true};
-  if (job.kind == "in") {
+  if (job.kind == JobKind::in) {
     r.value = translator.translate_in(job.text, my, job.context);
-  } else if (job.kind == "suggest") {
+  } else if (job.kind == JobKind::suggest) {
     OptText lang;
     OptList avoid;
     OptText tone;

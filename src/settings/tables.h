@@ -106,6 +106,7 @@ struct CodePair {
 
 inline constexpr CodePair WHISPER_IN{3, 12};  // may become the reply target by itself
 inline constexpr CodePair OUTGOING{4, 13};    // always the user's own line
+inline constexpr int CHANNEL = 9;            // a numbered channel; its line carries a prefix
 inline constexpr int TR_REQUEST = 30;         // a reply translation request typed in the game
 inline constexpr CodeSet NO_REPLY{20, 21, 22, 23, 24, 25, 26, 27};
 inline constexpr CodeSet NO_TRANSLATE{11, 27};

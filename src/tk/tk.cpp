@@ -1,6 +1,5 @@
 #include "tk/tk.h"
 
-#include <cxxabi.h>
 #include <tcl.h>
 #include <tk.h>
 
@@ -15,6 +14,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "base/exception_trace.h"
 #include "base/utf8.h"
 
 namespace qm {
@@ -364,15 +364,6 @@ void fire_timer(ClientData cd) {
   }
 }
 
-std::string demangle(const char* name) {
-  int status = 0;
-  char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-  if (status != 0 || !d) return name;
-  std::string out(d);
-  std::free(d);
-  return out;
-}
-
 bool valid_field(const std::string& f) {
   if (f.size() != 2 || f[0] != '%') return false;
   const char c = f[1];
@@ -427,24 +418,6 @@ std::string tcl_list(const std::vector<std::string>& items) {
     }
   }
   return out;
-}
-
-std::string exception_trace(const std::string& where, std::exception_ptr error) {
-  std::string kind, msg;
-  try {
-    if (error) std::rethrow_exception(error);
-    kind = "unknown error";
-  } catch (const std::exception& e) {
-    kind = demangle(typeid(e).name());
-    msg = e.what();
-  } catch (...) {
-    kind = "unknown exception";
-  }
-  std::string trace = "Error in " + (where.empty() ? std::string("a Tk callback") : where) + "\n";
-  trace += kind;
-  if (!msg.empty()) trace += ": " + msg;
-  trace += "\n";
-  return trace;
 }
 
 ErrorSink file_error_sink(const std::string& path) {

@@ -11,6 +11,7 @@
 //
 // Only the thread that created the Tk object may use it.
 #pragma once
+#include "base/exception_trace.h"
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -220,7 +221,5 @@ class Tk {
                  bool add);
 };
 
-// The trace text for an exception caught in `where` (kind and message on the last line).
-std::string exception_trace(const std::string& where, std::exception_ptr error);
 
 }  // namespace qm

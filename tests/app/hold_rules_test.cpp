@@ -28,7 +28,7 @@ struct Rules : ::testing::Test {
   bool cap_reached = false;
 
   PauseState st() { return {afk, cap_paused, pub_times}; }
-  std::optional<std::string> hold(const Msg& m, bool active_shows = true) {
+  std::optional<MsgState> hold(const Msg& m, bool active_shows = true) {
     return hold_state(m, s, demo, active_shows, st(), clock.now(), &cap_reached);
   }
 };
@@ -87,11 +87,11 @@ TEST_F(Rules, AlwaysTranslateKinds) {
 }
 
 TEST_F(Rules, LaterWhenTheActiveTabDoesNotShowAndTheKindIsNotAlways) {
-  EXPECT_EQ(hold(msg(1), false), "later");  // public: never "always"
+  EXPECT_EQ(hold(msg(1), false), MsgState::later);  // public: never "always"
   EXPECT_TRUE(pub_times.empty()) << "a later line is not counted against the cap";
   EXPECT_EQ(hold(msg(3), false), std::nullopt);  // always_whisper on
   s["always_whisper"] = false;
-  EXPECT_EQ(hold(msg(3), false), "later");
+  EXPECT_EQ(hold(msg(3), false), MsgState::later);
   EXPECT_EQ(hold(msg(20), false), std::nullopt) << "system lines are never later";
   demo = true;
   EXPECT_EQ(hold(msg(1), false), std::nullopt) << "demo holds nothing";
@@ -101,10 +101,10 @@ TEST_F(Rules, LaterWhenTheActiveTabDoesNotShowAndTheKindIsNotAlways) {
 TEST_F(Rules, AwayPausesGuildOnlyWithoutAfkGuildAndPublicWithAfkPause) {
   afk = true;
   EXPECT_EQ(hold(msg(7)), std::nullopt);
-  EXPECT_EQ(hold(msg(1)), "paused");
+  EXPECT_EQ(hold(msg(1)), MsgState::paused);
   s["afk_guild"] = false;
-  EXPECT_EQ(hold(msg(7)), "paused");
-  EXPECT_EQ(hold(msg(8)), "paused");
+  EXPECT_EQ(hold(msg(7)), MsgState::paused);
+  EXPECT_EQ(hold(msg(8)), MsgState::paused);
   EXPECT_EQ(hold(msg(5)), std::nullopt);
   s["afk_pause"] = false;
   EXPECT_EQ(hold(msg(1)), std::nullopt);
@@ -113,7 +113,7 @@ TEST_F(Rules, AwayPausesGuildOnlyWithoutAfkGuildAndPublicWithAfkPause) {
 
 TEST_F(Rules, ClickToTranslatePausesPublicWithoutCounting) {
   s["pub_click"] = true;
-  for (int code : {1, 2, 9}) EXPECT_EQ(hold(msg(code, "Trade", 2)), "paused") << code;
+  for (int code : {1, 2, 9}) EXPECT_EQ(hold(msg(code, "Trade", 2)), MsgState::paused) << code;
   EXPECT_TRUE(pub_times.empty());
   EXPECT_FALSE(cap_paused);
   EXPECT_EQ(hold(msg(5)), std::nullopt);
@@ -126,13 +126,13 @@ TEST_F(Rules, HourlyCapPausesUntilResumedAlsoAfterTheHour) {
     EXPECT_FALSE(cap_reached);
     clock.advance(1.0);
   }
-  EXPECT_EQ(hold(msg(1)), "paused");
+  EXPECT_EQ(hold(msg(1)), MsgState::paused);
   EXPECT_TRUE(cap_reached) << "the message that finds the window full pauses public chat";
   EXPECT_TRUE(cap_paused);
   EXPECT_EQ(pub_times.size(), 3u);
 
   clock.advance(2 * 3600.0);
-  EXPECT_EQ(hold(msg(2)), "paused") << "the cap pause outlasts the hour";
+  EXPECT_EQ(hold(msg(2)), MsgState::paused) << "the cap pause outlasts the hour";
   EXPECT_FALSE(cap_reached) << "reported once, when reached";
   EXPECT_EQ(hold(msg(7)), std::nullopt) << "other chats go on";
 
@@ -140,7 +140,7 @@ TEST_F(Rules, HourlyCapPausesUntilResumedAlsoAfterTheHour) {
   cap_paused = false;
   pub_times.clear();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(hold(msg(9, "Trade", 2)), std::nullopt);
-  EXPECT_EQ(hold(msg(1)), "paused");
+  EXPECT_EQ(hold(msg(1)), MsgState::paused);
 }
 
 TEST_F(Rules, CapWindowSlidesAndAnEntryExactlyAnHourOldIsDropped) {
@@ -150,7 +150,7 @@ TEST_F(Rules, CapWindowSlidesAndAnEntryExactlyAnHourOldIsDropped) {
   clock.set(t0 + 1800);
   EXPECT_EQ(hold(msg(1)), std::nullopt);
   clock.set(t0 + 3599.5);
-  EXPECT_EQ(hold(msg(1)), "paused");
+  EXPECT_EQ(hold(msg(1)), MsgState::paused);
   cap_paused = false;
   clock.set(t0 + 3600.0);
   EXPECT_EQ(hold(msg(1)), std::nullopt) << "the first entry is exactly 3600 s old and no longer counts";
@@ -168,13 +168,13 @@ TEST_F(Rules, CapZeroOrNullMeansNoLimitAndKeepsEntries) {
   s["pub_cap"] = "1";
   pub_times.clear();
   EXPECT_EQ(hold(msg(1)), std::nullopt);
-  EXPECT_EQ(hold(msg(1)), "paused");
+  EXPECT_EQ(hold(msg(1)), MsgState::paused);
 }
 
 TEST_F(Rules, LoweredCapTakesEffectAtTheNextPublicMessage) {
   pub_times = {clock.now() - 10, clock.now() - 5, clock.now() - 1};
   s["pub_cap"] = 2;
-  EXPECT_EQ(hold(msg(2)), "paused");
+  EXPECT_EQ(hold(msg(2)), MsgState::paused);
   EXPECT_TRUE(cap_paused);
 }
 

@@ -86,7 +86,7 @@ TEST(ViewLayout, FullMessageHeaderMainAndGap) {
 
 TEST(ViewLayout, FullStateLines) {
   struct Case {
-    const char* state;
+    MsgState state;
     std::optional<std::string> translation;
     const char* error;
     std::vector<ViewRun> expected;  // the runs between the main text and the gap
@@ -94,18 +94,18 @@ TEST(ViewLayout, FullStateLines) {
     bool note;
   };
   const std::vector<Case> cases = {
-      {"none", std::nullopt, "", {}, "hola amigo\n", false},
-      {"skip", std::nullopt, "", {}, "hola amigo\n", false},
-      {"done", "hello friend", "", {R("hola amigo\n", "m3 orig")}, "hello friend\n", false},
+      {MsgState::none, std::nullopt, "", {}, "hola amigo\n", false},
+      {MsgState::skip, std::nullopt, "", {}, "hola amigo\n", false},
+      {MsgState::done, "hello friend", "", {R("hola amigo\n", "m3 orig")}, "hello friend\n", false},
       // Equal apart from surrounding white space: the translation stands alone.
-      {"done", "  hola amigo \n", "", {}, "  hola amigo \n\n", false},
-      {"pending", std::nullopt, "", {R("translating…\n", "m3 note")}, "hola amigo\n", false},
-      {"error", std::nullopt, "HTTP 503", {R("\u26A0 HTTP 503\n", "m3 err")}, "hola amigo\n",
+      {MsgState::done, "  hola amigo \n", "", {}, "  hola amigo \n\n", false},
+      {MsgState::pending, std::nullopt, "", {R("translating…\n", "m3 note")}, "hola amigo\n", false},
+      {MsgState::error, std::nullopt, "HTTP 503", {R("\u26A0 HTTP 503\n", "m3 err")}, "hola amigo\n",
        false},
-      {"paused", std::nullopt, "",
+      {MsgState::paused, std::nullopt, "",
        {R("\u23F8 not translated (paused) — click to translate\n", "p3 paused")},
        "hola amigo\n", true},
-      {"later", std::nullopt, "",
+      {MsgState::later, std::nullopt, "",
        {R("\u203A not translated (other tab) — click to translate\n", "p3 paused")},
        "hola amigo\n", true},
   };
@@ -117,36 +117,36 @@ TEST(ViewLayout, FullStateLines) {
     m.error = c.error;
     f.msgs = {m};
     const ViewLayout out = f.run();
-    ASSERT_GE(out.runs.size(), 5u) << c.state;
-    EXPECT_EQ(out.runs[3], R(c.main, "m3 main")) << c.state;
+    ASSERT_GE(out.runs.size(), 5u) << state_name(c.state);
+    EXPECT_EQ(out.runs[3], R(c.main, "m3 main")) << state_name(c.state);
     const std::vector<ViewRun> middle(out.runs.begin() + 4, out.runs.end() - 1);
-    EXPECT_EQ(middle, c.expected) << c.state << "\n" << show(out.runs);
-    EXPECT_EQ(out.runs.back(), R("\n", "m3 gap")) << c.state;
-    EXPECT_EQ(out.messages, (std::vector<ViewMessage>{{3, true, c.note, 0, out.runs.size()}})) << c.state;
+    EXPECT_EQ(middle, c.expected) << state_name(c.state) << "\n" << show(out.runs);
+    EXPECT_EQ(out.runs.back(), R("\n", "m3 gap")) << state_name(c.state);
+    EXPECT_EQ(out.messages, (std::vector<ViewMessage>{{3, true, c.note, 0, out.runs.size()}})) << state_name(c.state);
   }
 }
 
 TEST(ViewLayout, CompactMarksSenderAndBadge) {
   struct Case {
-    const char* state;
+    MsgState state;
     const char* sender;
     std::optional<std::string> lang;
     std::vector<ViewRun> expected;
   };
   const std::vector<Case> cases = {
-      {"none", "Ana", "es",
+      {MsgState::none, "Ana", "es",
        {R("[ES] ", "m5 badge"), R("Ana: ", "m5 cff80ff"), R("hola\n", "m5 main")}},
-      {"pending", "Ana", "es",
+      {MsgState::pending, "Ana", "es",
        {R("[ES] ", "m5 badge"), R("Ana: ", "m5 cff80ff"),
         R("hola \u2026\n", "m5 main")}},
-      {"error", "Ana", std::nullopt,
+      {MsgState::error, "Ana", std::nullopt,
        {R("Ana: ", "m5 cff80ff"), R("hola \u26A0\n", "m5 main")}},
-      {"paused", "Ana", "", {R("Ana: ", "m5 cff80ff"), R("hola \u23F8\n", "m5 main")}},
-      {"later", "Ana", std::nullopt,
+      {MsgState::paused, "Ana", "", {R("Ana: ", "m5 cff80ff"), R("hola \u23F8\n", "m5 main")}},
+      {MsgState::later, "Ana", std::nullopt,
        {R("Ana: ", "m5 cff80ff"), R("hola \u203A\n", "m5 main")}},
-      {"skip", "Ana", std::nullopt, {R("Ana: ", "m5 cff80ff"), R("hola\n", "m5 main")}},
+      {MsgState::skip, "Ana", std::nullopt, {R("Ana: ", "m5 cff80ff"), R("hola\n", "m5 main")}},
       // A line without sender shows its text alone, badge or not.
-      {"none", "", "es", {R("hola\n", "m5 main")}},
+      {MsgState::none, "", "es", {R("hola\n", "m5 main")}},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -156,9 +156,9 @@ TEST(ViewLayout, CompactMarksSenderAndBadge) {
     m.lang = c.lang;
     f.msgs = {m};
     const ViewLayout out = f.run();
-    EXPECT_EQ(out.runs, c.expected) << c.state << " " << c.sender << "\n" << show(out.runs);
+    EXPECT_EQ(out.runs, c.expected) << state_name(c.state) << " " << c.sender << "\n" << show(out.runs);
     // No click-to-translate line in the compact layout.
-    EXPECT_EQ(out.messages, (std::vector<ViewMessage>{{5, true, false, 0, c.expected.size()}})) << c.state;
+    EXPECT_EQ(out.messages, (std::vector<ViewMessage>{{5, true, false, 0, c.expected.size()}})) << state_name(c.state);
   }
 }
 
@@ -166,7 +166,7 @@ TEST(ViewLayout, CompactDoneShowsTranslationOnly) {
   Fixture f;
   f.full = false;
   Msg m = msg(5, 3, "Ana", "hola");
-  m.state = "done";
+  m.state = MsgState::done;
   m.translation = "hello";
   f.msgs = {m};
   EXPECT_EQ(f.run().runs, (std::vector<ViewRun>{R("Ana: ", "m5 cff80ff"),
@@ -178,12 +178,12 @@ TEST(ViewLayout, OwnAndOutgoingLines) {
   Msg out_whisper = msg(1, 4, "Kristin", "see you");
   out_whisper.own = true;
   out_whisper.lang = "en";
-  out_whisper.state = "skip";
+  out_whisper.state = MsgState::skip;
   // An own line sent translated: the user's wording as main text, the sent text as original.
   Msg own_sent = msg(2, 7, "Bram", "bis gleich");
   own_sent.own = true;
   own_sent.lang = "de";
-  own_sent.state = "done";
+  own_sent.state = MsgState::done;
   own_sent.translation = "see you soon";
 
   Fixture f;
@@ -217,7 +217,7 @@ TEST(ViewLayout, OwnAndOutgoingLines) {
 TEST(ViewLayout, SelectedTargetByIdentity) {
   Fixture f;
   Msg a = msg(1, 7, "Ana", "hola");
-  a.state = "paused";
+  a.state = MsgState::paused;
   a.lang = "es";
   f.msgs = {a, a};
   f.msgs[1].id = 2;
@@ -280,7 +280,7 @@ TEST(ViewLayout, LinksColouredInMainAndOriginal) {
   Fixture f;
   Msg m = msg(9, 7, "Ana", "WTS [Linen Cloth] and [Linen] x20");
   m.links = {{"[Linen]", "#ffffff"}, {"[Linen Cloth]", "#1eff00"}};
-  m.state = "done";
+  m.state = MsgState::done;
   m.translation = "verkaufe [Linen Cloth]";
   f.msgs = {m};
   const ViewLayout out = f.run();

@@ -16,9 +16,9 @@ std::vector<A> actions(const std::vector<MenuItem>& items) {
   return out;
 }
 
-Msg msg(int code, std::string sender, std::string state, bool own = false) {
+Msg msg(int code, std::string sender, MsgState state, bool own = false) {
   Msg m(code, std::move(sender), "hola amigo", own, std::nullopt, "", 0.0, "12:34");
-  m.state = std::move(state);
+  m.state = state;
   return m;
 }
 
@@ -30,33 +30,33 @@ TEST(MessageMenu, ItemsPerKind) {
     bool can_switch;
     std::vector<A> expected;
   };
-  Msg done_same = msg(7, "Ana", "done");
+  Msg done_same = msg(7, "Ana", MsgState::done);
   done_same.translation = " hola amigo\n";
-  Msg done_diff = msg(7, "Ana", "done");
+  Msg done_diff = msg(7, "Ana", MsgState::done);
   done_diff.translation = "hello friend";
-  Msg done_empty = msg(7, "Ana", "done");
+  Msg done_empty = msg(7, "Ana", MsgState::done);
   done_empty.translation = "";
   const std::vector<Case> cases = {
-      {"guild line", msg(7, "Ana", "none"), true, true,
+      {"guild line", msg(7, "Ana", MsgState::none), true, true,
        {A::reply_chan, A::reply_whisper, A::separator, A::translate, A::copy_text}},
-      {"incoming whisper", msg(3, "Ana", "none"), true, false,
+      {"incoming whisper", msg(3, "Ana", MsgState::none), true, false,
        {A::reply_whisper, A::separator, A::translate, A::copy_text}},
-      {"own line", msg(7, "Bram", "none", true), true, true, {A::translate, A::copy_text}},
-      {"outgoing whisper", msg(4, "Ana", "skip", true), true, true, {A::translate, A::copy_text}},
-      {"system line", msg(20, "", "none"), true, true, {A::translate, A::copy_text}},
-      {"creature with a name", msg(21, "Hogger", "none"), true, true,
+      {"own line", msg(7, "Bram", MsgState::none, true), true, true, {A::translate, A::copy_text}},
+      {"outgoing whisper", msg(4, "Ana", MsgState::skip, true), true, true, {A::translate, A::copy_text}},
+      {"system line", msg(20, "", MsgState::none), true, true, {A::translate, A::copy_text}},
+      {"creature with a name", msg(21, "Hogger", MsgState::none), true, true,
        {A::translate, A::copy_text}},
-      {"no sender", msg(1, "", "none"), true, true, {A::translate, A::copy_text}},
-      {"emote", msg(11, "Ana", "none"), true, true,
+      {"no sender", msg(1, "", MsgState::none), true, true, {A::translate, A::copy_text}},
+      {"emote", msg(11, "Ana", MsgState::none), true, true,
        {A::reply_chan, A::reply_whisper, A::separator, A::copy_text}},
-      {"text emote", msg(27, "Ana", "none"), true, true, {A::copy_text}},
-      {"translator off", msg(7, "Ana", "none"), false, true,
+      {"text emote", msg(27, "Ana", MsgState::none), true, true, {A::copy_text}},
+      {"translator off", msg(7, "Ana", MsgState::none), false, true,
        {A::reply_chan, A::reply_whisper, A::separator, A::copy_text}},
-      {"pending", msg(1, "", "pending"), true, true, {A::copy_text}},
-      {"skip", msg(1, "", "skip"), true, true, {A::translate, A::copy_text}},
-      {"later", msg(1, "", "later"), true, true, {A::translate, A::copy_text}},
-      {"paused", msg(1, "", "paused"), true, true, {A::translate, A::copy_text}},
-      {"error", msg(1, "", "error"), true, true, {A::translate, A::copy_text}},
+      {"pending", msg(1, "", MsgState::pending), true, true, {A::copy_text}},
+      {"skip", msg(1, "", MsgState::skip), true, true, {A::translate, A::copy_text}},
+      {"later", msg(1, "", MsgState::later), true, true, {A::translate, A::copy_text}},
+      {"paused", msg(1, "", MsgState::paused), true, true, {A::translate, A::copy_text}},
+      {"error", msg(1, "", MsgState::error), true, true, {A::translate, A::copy_text}},
       {"done, different", done_diff, true, true,
        {A::reply_chan, A::reply_whisper, A::separator, A::copy_text, A::copy_translation}},
       {"done, same but for blanks", done_same, true, true,
@@ -77,7 +77,7 @@ TEST(MessageMenu, ItemsPerKind) {
 
 TEST(MessageMenu, LabelsNameTheChatAndTheSender) {
   const Tr en("en");
-  Msg m = msg(9, "Ana-Realm", "done");
+  Msg m = msg(9, "Ana-Realm", MsgState::done);
   m.translation = "hello";
   const auto items = message_menu_items(m, true, true, "2. Trade");
   std::vector<std::string> labels;

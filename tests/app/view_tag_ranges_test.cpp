@@ -62,23 +62,23 @@ std::map<Pos, std::set<std::string>> tags_by_ranges(
 
 std::vector<Msg> varied_messages() {
   std::vector<Msg> msgs;
-  auto add = [&](int code, std::string sender, std::string text, std::string state) -> Msg& {
+  auto add = [&](int code, std::string sender, std::string text, MsgState state) -> Msg& {
     msgs.emplace_back(code, std::move(sender), std::move(text), false, std::nullopt, "", 0.0,
                       "08:15");
     msgs.back().id = static_cast<long long>(msgs.size());
-    msgs.back().state = std::move(state);
+    msgs.back().state = state;
     return msgs.back();
   };
-  Msg& a = add(7, "Ana😀", "😀 WTS [Linen Cloth] 😀 [Linen]", "done");
+  Msg& a = add(7, "Ana😀", "😀 WTS [Linen Cloth] 😀 [Linen]", MsgState::done);
   a.translation = "verkaufe 😀 [Linen Cloth]";
   a.lang = "de";
   a.links = {{"[Linen]", "#ffffff"}, {"[Linen Cloth]", "#1eff00"}};
-  add(3, "Борис", "привет\nвторая строка", "paused").lang = "ru";
-  add(20, "", "You are now AFK", "none");
-  add(1, "Ann", "lfg", "later");
-  add(4, "Kristin", "bis gleich", "skip").own = true;
-  add(9, "Cid", "x", "error").error = "HTTP 503 😀";
-  add(2, "Dee", "loud", "pending");
+  add(3, "Борис", "привет\nвторая строка", MsgState::paused).lang = "ru";
+  add(20, "", "You are now AFK", MsgState::none);
+  add(1, "Ann", "lfg", MsgState::later);
+  add(4, "Kristin", "bis gleich", MsgState::skip).own = true;
+  add(9, "Cid", "x", MsgState::error).error = "HTTP 503 😀";
+  add(2, "Dee", "loud", MsgState::pending);
   return msgs;
 }
 
@@ -114,7 +114,7 @@ TEST(TagRanges, SameTagsAsRunWiseInserts) {
 TEST(TagRanges, MergesAMessageIntoOneRangePerTag) {
   Msg m(3, "Ana", "hola", false, std::nullopt, "", 0.0, "08:15");
   m.id = 4;
-  m.state = "paused";
+  m.state = MsgState::paused;
   const Tr tr("en");
   const Settings settings = Json::object();
   LayoutInput in;

@@ -86,7 +86,7 @@ struct Chat {
 void fill(Chat& c, int n) {
   for (int i = 0; i < n; ++i) {
     Msg& m = c.add(i % 3 == 0 ? 7 : 3, "P" + std::to_string(i), "line " + std::to_string(i));
-    m.state = i % 4 == 0 ? "paused" : "none";
+    m.state = i % 4 == 0 ? MsgState::paused : MsgState::none;
   }
 }
 
@@ -107,7 +107,7 @@ TEST(ViewUpdate, TypicalChangesEditOnlyWhatChanged) {
        2},
       {"a translation comes back",
        [](Chat& c) {
-         c.msgs[5].state = "done";
+         c.msgs[5].state = MsgState::done;
          c.msgs[5].translation = "translated\nin two lines";
        },
        2},
@@ -115,7 +115,7 @@ TEST(ViewUpdate, TypicalChangesEditOnlyWhatChanged) {
        [](Chat& c) { c.target = &c.msgs[7]; },
        4},
       {"a held line is released",
-       [](Chat& c) { c.msgs[8].state = "pending"; },
+       [](Chat& c) { c.msgs[8].state = MsgState::pending; },
        2},
   };
   for (const Case& k : cases) {
@@ -188,10 +188,10 @@ TEST(ViewUpdate, RandomChangesMatchARewrite) {
           case 0: c.add(static_cast<int>(1 + rng() % 9), "N", "new " + std::to_string(rng() % 99)); break;
           case 1: c.msgs.erase(c.msgs.begin()); c.target = nullptr; break;
           case 2:
-            c.msgs[at].state = "done";
+            c.msgs[at].state = MsgState::done;
             c.msgs[at].translation = rng() % 2 ? "t\nt" : c.msgs[at].text;
             break;
-          case 3: c.msgs[at].state = (rng() % 2) ? "later" : "error"; break;
+          case 3: c.msgs[at].state = (rng() % 2) ? MsgState::later : MsgState::error; break;
           case 4: c.target = &c.msgs[at]; break;
           case 5: {
             const int hide = static_cast<int>(rng() % 10);

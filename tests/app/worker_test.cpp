@@ -90,9 +90,9 @@ class ScriptTranslator : public Translator {
   std::vector<Call> calls_;
 };
 
-TranslationJob job(std::string kind, long long ident, std::string text, JobExtra extra = {},
+TranslationJob job(JobKind kind, long long ident, std::string text, JobExtra extra = {},
                    OptContext ctx = std::nullopt) {
-  return {std::move(kind), ident, std::move(text), std::move(extra), std::move(ctx)};
+  return {kind, ident, std::move(text), std::move(extra), std::move(ctx)};
 }
 
 TEST(RunJob, EachKindCallsItsOperationWithTheJobsFields) {
@@ -100,21 +100,21 @@ TEST(RunJob, EachKindCallsItsOperationWithTheJobsFields) {
   const Tr en("en");
   const ChatContext ctx{"Kira: hi"};
 
-  TranslationResult r = run_job(job("in", 7, "hola", {}, ctx), t, "en", en);
+  TranslationResult r = run_job(job(JobKind::in, 7, "hola", {}, ctx), t, "en", en);
   EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.kind, "in");
+  EXPECT_EQ(r.kind, JobKind::in);
   EXPECT_EQ(r.ident, 7);
   EXPECT_EQ(std::get<TranslateInResult>(r.value), (TranslateInResult{"[hola]", "de"}));
 
-  r = run_job(job("suggest", 8, "t", OptText("de")), t, "en", en);
+  r = run_job(job(JobKind::suggest, 8, "t", OptText("de")), t, "en", en);
   EXPECT_TRUE(r.ok);
-  r = run_job(job("suggest", 9, "t", SuggestExtra{"fr", std::vector<std::string>{"a", "b"}, "funny"}), t, "en", en);
+  r = run_job(job(JobKind::suggest, 9, "t", SuggestExtra{"fr", std::vector<std::string>{"a", "b"}, "funny"}), t, "en", en);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(std::get<std::vector<Suggestion>>(r.value), (std::vector<Suggestion>{{"ok", "gut"}}));
-  r = run_job(job("reply", 0, "thanks", ReplyExtra{"de", "Hallo"}, ctx), t, "ru", en);
+  r = run_job(job(JobKind::reply, 0, "thanks", ReplyExtra{"de", "Hallo"}, ctx), t, "ru", en);
   EXPECT_EQ(std::get<std::string>(r.value), "<thanks>");
-  r = run_job(job("reply_game", 0, "bye", ReplyExtra{std::nullopt, std::nullopt}), t, "ru", en);
-  EXPECT_EQ(r.kind, "reply_game");
+  r = run_job(job(JobKind::reply_game, 0, "bye", ReplyExtra{std::nullopt, std::nullopt}), t, "ru", en);
+  EXPECT_EQ(r.kind, JobKind::reply_game);
   EXPECT_TRUE(r.ok);
 
   const std::vector<Call> calls = t.calls();
@@ -159,9 +159,9 @@ TEST(RunJob, EveryFailureGivesAnErrorResult) {
       c.fail();
       return {};
     };
-    const TranslationResult r = run_job(job("in", 3, "x"), t, "en", *c.tr);
+    const TranslationResult r = run_job(job(JobKind::in, 3, "x"), t, "en", *c.tr);
     EXPECT_FALSE(r.ok) << c.text;
-    EXPECT_EQ(r.kind, "in");
+    EXPECT_EQ(r.kind, JobKind::in);
     EXPECT_EQ(r.ident, 3);
     EXPECT_EQ(std::get<std::string>(r.value), c.text);
   }
@@ -170,10 +170,10 @@ TEST(RunJob, EveryFailureGivesAnErrorResult) {
 TEST(RunJob, MalformedExtraIsAnErrorResultNotACall) {
   ScriptTranslator t;
   const Tr en("en");
-  TranslationResult r = run_job(job("reply", 0, "x", OptText("de")), t, "en", en);
+  TranslationResult r = run_job(job(JobKind::reply, 0, "x", OptText("de")), t, "en", en);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(std::get<std::string>(r.value).find("(language, sample)"), std::string::npos);
-  r = run_job(job("suggest", 5, "x", ReplyExtra{"de", std::nullopt}), t, "en", en);
+  r = run_job(job(JobKind::suggest, 5, "x", ReplyExtra{"de", std::nullopt}), t, "en", en);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(t.calls().empty());
 }
@@ -199,16 +199,16 @@ TEST_F(Pipeline, ResultsComeInJobOrderEvenWhenALaterJobIsFaster) {
   };
   shared->translator.store(t);
   start();
-  shared->jobs->put(job("in", 1, "first"));
-  shared->jobs->put(job("in", 2, "second"));
-  shared->jobs->put(job("reply", 0, "quick", ReplyExtra{"de", std::nullopt}));
+  shared->jobs->put(job(JobKind::in, 1, "first"));
+  shared->jobs->put(job(JobKind::in, 2, "second"));
+  shared->jobs->put(job(JobKind::reply, 0, "quick", ReplyExtra{"de", std::nullopt}));
   slow.wait_until_waiting();
   EXPECT_TRUE(shared->results->empty()) << "nothing overtakes the running job";
   slow.open();
   EXPECT_EQ(next().ident, 1);
   EXPECT_EQ(next().ident, 2);
   const TranslationResult r = next();
-  EXPECT_EQ(r.kind, "reply");
+  EXPECT_EQ(r.kind, JobKind::reply);
   EXPECT_EQ(std::get<std::string>(r.value), "<quick>");
 }
 
@@ -221,8 +221,8 @@ TEST_F(Pipeline, WorkerGoesOnAfterAnErrorThatCannotBeWorded) {
   shared->translator.store(t);
   shared->T.store(make_tr("en"));
   start();
-  shared->jobs->put(job("in", 1, "bad"));
-  shared->jobs->put(job("in", 2, "good"));
+  shared->jobs->put(job(JobKind::in, 1, "bad"));
+  shared->jobs->put(job(JobKind::in, 2, "good"));
   const TranslationResult bad = next();
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(std::get<std::string>(bad.value), "tr_err_http");
@@ -242,7 +242,7 @@ TEST_F(Pipeline, BackEndReplacedWhileAJobRunsServesTheNextJob) {
   new_t->on_in = [](const std::string& text) { return TranslateInResult{"new:" + text, std::nullopt}; };
   shared->translator.store(old_t);
   start();
-  shared->jobs->put(job("in", 1, "a"));
+  shared->jobs->put(job(JobKind::in, 1, "a"));
   running.wait_until_waiting();
   // The GUI thread installs a new back-end and drops its own reference to the old one; the
   // running job keeps it alive.
@@ -250,7 +250,7 @@ TEST_F(Pipeline, BackEndReplacedWhileAJobRunsServesTheNextJob) {
   shared->translator.store(new_t);
   old_t.reset();
   EXPECT_FALSE(old_alive.expired());
-  shared->jobs->put(job("in", 2, "b"));
+  shared->jobs->put(job(JobKind::in, 2, "b"));
   running.open();
   EXPECT_EQ(std::get<TranslateInResult>(next().value).translation, "old:a");
   EXPECT_EQ(std::get<TranslateInResult>(next().value).translation, "new:b");
@@ -264,11 +264,11 @@ TEST_F(Pipeline, LanguageAndTextObjectAreReadPerJob) {
   shared->my.store("de");
   shared->T.store(make_tr("en"));
   start();
-  shared->jobs->put(job("in", 1, "x"));
+  shared->jobs->put(job(JobKind::in, 1, "x"));
   EXPECT_EQ(std::get<std::string>(next().value), Tr("en")("tr_oa_busy"));
   shared->my.store("fr");
   shared->T.store(make_tr("ru"));
-  shared->jobs->put(job("in", 2, "y"));
+  shared->jobs->put(job(JobKind::in, 2, "y"));
   EXPECT_EQ(std::get<std::string>(next().value), Tr("ru")("tr_oa_busy"));
   const std::vector<Call> calls = t->calls();
   ASSERT_EQ(calls.size(), 2u);

@@ -35,10 +35,10 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-bool settled(const App& app) {
-  for (const MsgPtr& m : app.msgs)
-    if (m->state == "pending") return false;
-  return !app.msgs.empty();
+bool settled(App& app) {
+  for (const MsgPtr& m : app.pipeline().msgs)
+    if (m->state == MsgState::pending) return false;
+  return !app.pipeline().msgs.empty();
 }
 
 class AppEndToEnd : public ::testing::Test, public AppHarness {
@@ -63,19 +63,19 @@ TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
   EXPECT_EQ(saved["known_channels"], (Json{{"Общий", 1}, {"Торговля", 2}, {"Поиск спутников", 4}}));
   EXPECT_EQ(saved["translator"], "none");
   EXPECT_EQ(read_file(data() / "settings.json").find("demo"), std::string::npos);
-  EXPECT_EQ(app->own_name, "Bram");
-  ASSERT_TRUE(app->target);
-  EXPECT_EQ(app->target->sender, "Kristin");
+  EXPECT_EQ(app->pipeline().own_name, "Bram");
+  ASSERT_TRUE(app->reply().target_ptr());
+  EXPECT_EQ(app->reply().target_ptr()->sender, "Kristin");
 
   ASSERT_TRUE(poll_until([&] { return settled(*app); })) << "translations did not arrive";
-  MsgPtr kristin = app->target;
-  EXPECT_EQ(kristin->state, "done");
+  MsgPtr kristin = app->reply().target_ptr();
+  EXPECT_EQ(kristin->state, MsgState::done);
   EXPECT_EQ(kristin->translation, "Hi! Can you help me with the quest?");
   EXPECT_EQ(kristin->lang, "de");
   int done = 0;
-  for (const MsgPtr& m : app->msgs) done += m->state == "done";
+  for (const MsgPtr& m : app->pipeline().msgs) done += m->state == MsgState::done;
   EXPECT_GE(done, 4);
-  EXPECT_EQ(app->translator_status().key, "tr_demo");
+  EXPECT_EQ(app->pipeline().translator_status().key, "tr_demo");
 }
 
 // A model server with the Ollama API: every chat request is answered with a German-to-English
@@ -135,7 +135,7 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   o.timers = nullptr;
   o.translator_factory = [](const Settings& copy) { return make_translator(copy); };
   app = std::make_unique<App>(std::move(o));
-  ASSERT_TRUE(app->capture);
+  ASSERT_TRUE(app->pipeline().capture());
 
   struct Line {
     int code;
@@ -165,17 +165,17 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
     SCOPED_TRACE(lines[i].text);
     window->show(frames[i], style, test::Edge::top, 30, 20, span);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (app->received < static_cast<long long>(i + 1) && std::chrono::steady_clock::now() < deadline) {
-      app->root->update();
+    while (app->pipeline().received < static_cast<long long>(i + 1) && std::chrono::steady_clock::now() < deadline) {
+      app->root().update();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_EQ(app->received, static_cast<long long>(i + 1)) << "capture: " << app->capture->last_error();
+    ASSERT_EQ(app->pipeline().received, static_cast<long long>(i + 1)) << "capture: " << app->pipeline().capture()->last_error();
   }
   window->hide();
 
-  EXPECT_EQ(app->own_name, "Bram");
-  EXPECT_EQ(app->s["known_channels"], (Json{{"Handel", 2}, {"Suche", 5}}));
-  EXPECT_EQ(app->s["game_colors"], (Json{{"7", "40ff40"}}));
+  EXPECT_EQ(app->pipeline().own_name, "Bram");
+  EXPECT_EQ(app->pipeline().s["known_channels"], (Json{{"Handel", 2}, {"Suche", 5}}));
+  EXPECT_EQ(app->pipeline().s["game_colors"], (Json{{"7", "40ff40"}}));
   const std::vector<std::string> log = lines_of(chat_log());
   ASSERT_EQ(log.size(), 4u) << chat_log();
   EXPECT_NE(log[0].find(" [2. Handel] Thrallson: Verkaufe [Leinenstoff] billig"), std::string::npos) << log[0];
@@ -183,19 +183,19 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   EXPECT_NE(log[2].find(" [Guild] Dwalin: Wer kommt mit in die Mine?"), std::string::npos) << log[2];
   EXPECT_NE(log[3].find(" [Say] Bram: Guten Abend zusammen"), std::string::npos) << log[3];
 
-  ASSERT_EQ(app->msgs.size(), 4u);
-  EXPECT_EQ(app->msgs[0]->links, (LinkColors{{"[Leinenstoff]", "#1eff00"}}));
-  EXPECT_TRUE(app->msgs[3]->own);
-  EXPECT_EQ(app->target, app->msgs[1]) << "the whisper became the reply target";
+  ASSERT_EQ(app->pipeline().msgs.size(), 4u);
+  EXPECT_EQ(app->pipeline().msgs[0]->links, (LinkColors{{"[Leinenstoff]", "#1eff00"}}));
+  EXPECT_TRUE(app->pipeline().msgs[3]->own);
+  EXPECT_EQ(app->reply().target_ptr(), app->pipeline().msgs[1]) << "the whisper became the reply target";
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!settled(*app) && std::chrono::steady_clock::now() < deadline) {
-    app->root->update();
+    app->root().update();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::set<std::string> translations;
-  for (const MsgPtr& m : app->msgs) {
-    EXPECT_EQ(m->state, "done") << m->text << ": " << m->error;
+  for (const MsgPtr& m : app->pipeline().msgs) {
+    EXPECT_EQ(m->state, MsgState::done) << m->text << ": " << m->error;
     EXPECT_EQ(m->lang, "de");
     if (m->translation) translations.insert(*m->translation);
   }
@@ -203,10 +203,10 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   const std::vector<std::string> bodies = ollama.bodies();
   ASSERT_EQ(bodies.size(), 4u);
   for (std::size_t i = 0; i < bodies.size(); ++i) {
-    EXPECT_NE(bodies[i].find(json_dump(app->msgs[i]->text).substr(1, 10)), std::string::npos) << bodies[i];
+    EXPECT_NE(bodies[i].find(json_dump(app->pipeline().msgs[i]->text).substr(1, 10)), std::string::npos) << bodies[i];
     EXPECT_NE(bodies[i].find("test-model"), std::string::npos);
   }
-  EXPECT_EQ(app->translator_status().key, "tr_ready");
+  EXPECT_EQ(app->pipeline().translator_status().key, "tr_ready");
 }
 
 TEST_F(AppEndToEnd, ProgramQuitsCleanlyWhileItsThreadsAreBusy) {

@@ -32,39 +32,39 @@ class ViewTest : public ::testing::Test, public AppHarness {
     o.start_threads = false;
     o.capture_clock = clock;
     app = std::make_unique<App>(std::move(o));
-    app->root->call({"wm", "geometry", ".", "420x520+40+40"});
-    app->root->update();
+    app->root().call({"wm", "geometry", ".", "420x520+40+40"});
+    app->root().update();
     // The pointer where an earlier test left it would hover over a widget with a hint.
     xdo("mousemove 1900 1060");
     return *app;
   }
-  Tk& tk() { return *app->root; }
+  Tk& tk() { return app->root(); }
   MsgPtr feed(int code, const std::string& sender, const std::string& text) {
-    app->incoming->put(frame(code, sender, text));
+    app->pipeline().incoming().put(frame(code, sender, text));
     app->_poll_once();
-    return app->msgs.empty() ? nullptr : app->msgs.back();
+    return app->pipeline().msgs.empty() ? nullptr : app->pipeline().msgs.back();
   }
 
   // What the widget holds: its text and the ranges of every tag that lies on some text.
   std::map<std::string, std::string> contents() {
     std::map<std::string, std::string> out;
-    out["<text>"] = tk().call({app->text, "get", "1.0", "end"});
-    for (const std::string& tag : tk().call_list({app->text, "tag", "names"})) {
-      const std::string r = tk().call({app->text, "tag", "ranges", tag});
+    out["<text>"] = tk().call({app->window().widgets().text, "get", "1.0", "end"});
+    for (const std::string& tag : tk().call_list({app->window().widgets().text, "tag", "names"})) {
+      const std::string r = tk().call({app->window().widgets().text, "tag", "ranges", tag});
       if (!r.empty()) out[tag] = r;
     }
     return out;
   }
   // The same view written from scratch into the widget.
   std::map<std::string, std::string> rewritten() {
-    app->_view.reset();
-    app->render();
+    app->view().forget_drawn();
+    app->view().render();
     return contents();
   }
 
   std::vector<std::string> tab_canvases() {
     std::vector<std::string> out;
-    for (const std::string& c : tk().call_list({"winfo", "children", app->tabbar}))
+    for (const std::string& c : tk().call_list({"winfo", "children", app->window().widgets().tabbar}))
       if (tk().call({"winfo", "class", c}) == "Canvas") out.push_back(c);
     return out;
   }
@@ -100,7 +100,7 @@ class ViewTest : public ::testing::Test, public AppHarness {
             tk().call_int({"winfo", "rooty", widget}) + std::stoll(bb[1]) + std::stoll(bb[3]) / 2};
   }
   std::string first_of_tag(const std::string& tag) {
-    const std::vector<std::string> r = tk().call_list({app->text, "tag", "ranges", tag});
+    const std::vector<std::string> r = tk().call_list({app->window().widgets().text, "tag", "ranges", tag});
     return r.empty() ? "" : r[0];
   }
   std::vector<std::string> menu_labels(const std::string& menu) {
@@ -117,35 +117,35 @@ class ViewTest : public ::testing::Test, public AppHarness {
 
 TEST_F(ViewTest, EditsLeaveTheSameTextAndTagsAsARewrite) {
   begin();
-  app->own_name = "Bram";
+  app->pipeline().own_name = "Bram";
   feed(7, "Ulf-Realm", "hallo [Linen Cloth] und [Linen Cloth Bag]");
-  app->msgs.back()->links = {{"[Linen Cloth]", "#ffffff"}, {"[Linen Cloth Bag]", "#1eff00"}};
+  app->pipeline().msgs.back()->links = {{"[Linen Cloth]", "#ffffff"}, {"[Linen Cloth Bag]", "#1eff00"}};
   feed(3, "Mara-Realm", "wie gehts? \U0001F600 gut");
   feed(1, "Bram", "mine");
   feed(9, "Kel", "[2|Trade: City] WTS [Ore] (.*)");
-  app->msgs.back()->links = {{"[Ore]", "#a335ee"}, {"(.*)", "#ff8000"}};
-  app->render();
+  app->pipeline().msgs.back()->links = {{"[Ore]", "#a335ee"}, {"(.*)", "#ff8000"}};
+  app->view().render();
   const auto full = contents();
   EXPECT_EQ(full, rewritten());
 
   // A translation, a new target, a state change and new lines, each an edit of the drawn view.
   auto step = [&](const std::function<void()>& change, const char* what) {
-    app->render();  // the view as the widget shows it
+    app->view().render();  // the view as the widget shows it
     change();
-    app->render();
+    app->view().render();
     const auto edited = contents();
     EXPECT_EQ(edited, rewritten()) << what;
   };
-  step([&] { app->msgs[0]->state = "done", app->msgs[0]->translation = "hello [Linen Cloth Bag]"; }, "translation");
-  step([&] { app->set_target(app->msgs[1]); }, "target");
-  step([&] { app->msgs[1]->state = "error", app->msgs[1]->error = "boom"; }, "error line");
-  step([&] { app->msgs[0]->state = "paused"; }, "held");
+  step([&] { app->pipeline().msgs[0]->state = MsgState::done, app->pipeline().msgs[0]->translation = "hello [Linen Cloth Bag]"; }, "translation");
+  step([&] { app->reply().set_target(app->pipeline().msgs[1]); }, "target");
+  step([&] { app->pipeline().msgs[1]->state = MsgState::error, app->pipeline().msgs[1]->error = "boom"; }, "error line");
+  step([&] { app->pipeline().msgs[0]->state = MsgState::paused; }, "held");
   step([&] { feed(7, "Ulf-Realm", "one more"); }, "new line");
-  step([&] { app->msgs.erase(app->msgs.begin()); }, "oldest dropped");
-  step([&] { app->toggle_mode(); }, "compact");
-  step([&] { app->msgs[0]->state = "pending"; }, "compact mark");
+  step([&] { app->pipeline().msgs.erase(app->pipeline().msgs.begin()); }, "oldest dropped");
+  step([&] { app->appearance().toggle_mode(); }, "compact");
+  step([&] { app->pipeline().msgs[0]->state = MsgState::pending; }, "compact mark");
 
-  EXPECT_EQ(tk().call({app->text, "cget", "-state"}), "disabled");
+  EXPECT_EQ(tk().call({app->window().widgets().text, "cget", "-state"}), "disabled");
 }
 
 TEST_F(ViewTest, MessageTagsAreBoundOncePerIdAndFreedWhenTheMessageLeaves) {
@@ -153,25 +153,25 @@ TEST_F(ViewTest, MessageTagsAreBoundOncePerIdAndFreedWhenTheMessageLeaves) {
   feed(7, "Ulf", "one");
   feed(7, "Ulf", "two");
   const std::size_t bound = tk().callback_count();
-  app->render();
-  app->set_target(app->msgs[0]);
-  app->render();
+  app->view().render();
+  app->reply().set_target(app->pipeline().msgs[0]);
+  app->view().render();
   EXPECT_EQ(tk().callback_count(), bound) << "redraws bind nothing again";
-  const std::string gone = "m" + std::to_string(app->msgs[0]->id);
-  app->msgs.pop_front();
-  app->render();
+  const std::string gone = "m" + std::to_string(app->pipeline().msgs[0]->id);
+  app->pipeline().msgs.pop_front();
+  app->view().render();
   EXPECT_EQ(tk().callback_count(), bound - 3) << "click, double click and right click of the dropped line";
-  EXPECT_EQ(tk().call({app->text, "tag", "bind", gone}), "");
+  EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "bind", gone}), "");
 }
 
 TEST_F(ViewTest, EmptyViewWaitsThenShowsTheEmptyTabText) {
   begin();
-  app->render();
-  EXPECT_EQ(tk().call({app->text, "get", "1.0", "end-1c"}), app->t("waiting"));
+  app->view().render();
+  EXPECT_EQ(tk().call({app->window().widgets().text, "get", "1.0", "end-1c"}), app->pipeline().t("waiting"));
   EXPECT_EQ(first_of_tag("note"), "1.0");
   feed(7, "Ulf", "guild line");
-  app->select_tab(1);  // the whisper tab shows none of it
-  EXPECT_EQ(tk().call({app->text, "get", "1.0", "end-1c"}), app->t("tab_empty"));
+  app->view().select_tab(1);  // the whisper tab shows none of it
+  EXPECT_EQ(tk().call({app->window().widgets().text, "get", "1.0", "end-1c"}), app->pipeline().t("tab_empty"));
 }
 
 TEST_F(ViewTest, ColourTagWithABadHandEditedColourKeepsTheFont) {
@@ -179,28 +179,28 @@ TEST_F(ViewTest, ColourTagWithABadHandEditedColourKeepsTheFont) {
   s["game_colors"] = Json::object({{"7", "notacolour"}});
   begin(false, s);
   feed(7, "Ulf", "guild line");
-  EXPECT_TRUE(app->_color_tags.contains("cnotacolour"));
-  EXPECT_EQ(tk().call({app->text, "tag", "cget", "cnotacolour", "-font"}), "f_meta");
-  EXPECT_NE(tk().call({app->text, "get", "1.0", "end"}).find("guild line"), std::string::npos);
+  EXPECT_TRUE(app->view().color_tags().contains("cnotacolour"));
+  EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", "cnotacolour", "-font"}), "f_meta");
+  EXPECT_NE(tk().call({app->window().widgets().text, "get", "1.0", "end"}).find("guild line"), std::string::npos);
 }
 
 TEST_F(ViewTest, ScrollPositionIsKeptWhenNotFollowing) {
   begin();
   for (int i = 0; i < 80; ++i) feed(7, "Ulf", "line " + std::to_string(i));
   tk().call({"update"});
-  tk().call({app->text, "yview", "moveto", 0.3});
-  app->_upd_follow();
-  EXPECT_FALSE(app->follow);
-  const std::string top = tk().call_list({app->text, "yview"})[0];
+  tk().call({app->window().widgets().text, "yview", "moveto", 0.3});
+  app->window()._upd_follow();
+  EXPECT_FALSE(app->window().follow());
+  const std::string top = tk().call_list({app->window().widgets().text, "yview"})[0];
   feed(7, "Ulf", "a new line");
-  EXPECT_NEAR(std::stod(tk().call_list({app->text, "yview"})[0]), std::stod(top), 0.002);
+  EXPECT_NEAR(std::stod(tk().call_list({app->window().widgets().text, "yview"})[0]), std::stod(top), 0.002);
 
-  tk().call({app->text, "see", "end"});
-  app->_upd_follow();
-  EXPECT_TRUE(app->follow);
+  tk().call({app->window().widgets().text, "see", "end"});
+  app->window()._upd_follow();
+  EXPECT_TRUE(app->window().follow());
   feed(7, "Ulf", "the newest line");
   tk().call({"update"});
-  EXPECT_EQ(tk().call_list({app->text, "yview"})[1], "1.0");
+  EXPECT_EQ(tk().call_list({app->window().widgets().text, "yview"})[1], "1.0");
 }
 
 // ---- clicks on messages ----
@@ -210,35 +210,35 @@ TEST_F(ViewTest, ClickSelectsDoubleClickWhispersHeldNoteTranslates) {
   const MsgPtr a = feed(7, "Ulf-Realm", "first guild line");
   const MsgPtr b = feed(7, "Mara-Realm", "second guild line");
   const MsgPtr sys = feed(27, "Ulf", "waves");  // a text emote: NO_REPLY
-  auto [ax, ay] = point_of(app->text, first_of_tag("m" + std::to_string(a->id)) + "+12c");
+  auto [ax, ay] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(a->id)) + "+12c");
   xdo("mousemove " + std::to_string(ax) + " " + std::to_string(ay) + " click 1");
-  ASSERT_TRUE(pump_until([&] { return app->target == a; }));
-  EXPECT_EQ(app->reply_mode, "chan");
-  EXPECT_NE(tk().call({app->text, "tag", "ranges", "selected"}), "");
+  ASSERT_TRUE(pump_until([&] { return app->reply().target_ptr() == a; }));
+  EXPECT_EQ(app->reply().reply_mode(), ReplyMode::chan);
+  EXPECT_NE(tk().call({app->window().widgets().text, "tag", "ranges", "selected"}), "");
 
-  auto [bx, by] = point_of(app->text, first_of_tag("m" + std::to_string(b->id)) + "+12c");
+  auto [bx, by] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(b->id)) + "+12c");
   xdo("mousemove " + std::to_string(bx) + " " + std::to_string(by) + " click --repeat 2 --delay 60 1");
-  ASSERT_TRUE(pump_until([&] { return app->target == b && app->reply_mode == "whisper"; }));
+  ASSERT_TRUE(pump_until([&] { return app->reply().target_ptr() == b && app->reply().reply_mode() == ReplyMode::whisper; }));
 
   // A line that cannot be answered takes no click.
-  auto [sx, sy] = point_of(app->text, first_of_tag("m" + std::to_string(sys->id)) + "+3c");
+  auto [sx, sy] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(sys->id)) + "+3c");
   xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click 1");
   for (int i = 0; i < 20; ++i) tk().update();
-  EXPECT_EQ(app->target, b);
+  EXPECT_EQ(app->reply().target_ptr(), b);
 
   // The note of a held line asks for its translation.
-  a->state = "paused";
-  app->render();
-  auto [px, py] = point_of(app->text, first_of_tag("p" + std::to_string(a->id)) + "+3c");
+  a->state = MsgState::paused;
+  app->view().render();
+  auto [px, py] = point_of(app->window().widgets().text, first_of_tag("p" + std::to_string(a->id)) + "+3c");
   xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
-  ASSERT_TRUE(pump_until([&] { return a->state == "pending"; }));
+  ASSERT_TRUE(pump_until([&] { return a->state == MsgState::pending; }));
 }
 
 // ---- the message menu ----
 
 TEST_F(ViewTest, MessageMenuItemsPerKind) {
   begin();
-  app->own_name = "Bram";
+  app->pipeline().own_name = "Bram";
   struct Case {
     int code;
     std::string sender;
@@ -254,31 +254,31 @@ TEST_F(ViewTest, MessageMenuItemsPerKind) {
       {11, "Ulf", nullptr, {"Whisper Ulf", "---", "Copy text"}},
       {7, "Ulf",
        [](Msg& m) {
-         m.state = "done";
+         m.state = MsgState::done;
          m.translation = "hello";
        },
        {"Reply in \u201cGuild\u201d", "Whisper Ulf", "---", "Copy text", "Copy translation"}},
-      {7, "Ulf", [](Msg& m) { m.state = "pending"; }, {"Reply in \u201cGuild\u201d", "Whisper Ulf", "---", "Copy text"}},
+      {7, "Ulf", [](Msg& m) { m.state = MsgState::pending; }, {"Reply in \u201cGuild\u201d", "Whisper Ulf", "---", "Copy text"}},
   };
   for (const Case& c : cases) {
     const MsgPtr m = feed(c.code, c.sender, "hallo zusammen");
     ASSERT_TRUE(m);
-    m->state = "none";
+    m->state = MsgState::none;
     if (c.adjust) c.adjust(*m);
-    app->message_menu({"100", "100"}, m->id);
-    EXPECT_EQ(menu_labels(app->_msg_menu), c.labels) << c.code << " " << c.sender;
-    tk().call({"tk::MenuUnpost", app->_msg_menu});
+    app->view().message_menu({"100", "100"}, m->id);
+    EXPECT_EQ(menu_labels(app->view().message_menu_path()), c.labels) << c.code << " " << c.sender;
+    tk().call({"tk::MenuUnpost", app->view().message_menu_path()});
   }
   translator->on = false;
   const MsgPtr m = feed(7, "Ulf", "hallo");
-  app->message_menu({"100", "100"}, m->id);
-  EXPECT_EQ(menu_labels(app->_msg_menu),
+  app->view().message_menu({"100", "100"}, m->id);
+  EXPECT_EQ(menu_labels(app->view().message_menu_path()),
             (std::vector<std::string>{"Reply in \u201cGuild\u201d", "Whisper Ulf", "---", "Copy text"}));
   // Copy text reads the record when chosen.
   m->text = "changed";
-  tk().call({app->_msg_menu, "invoke", 3});
+  tk().call({app->view().message_menu_path(), "invoke", 3});
   EXPECT_EQ(tk().call({"clipboard", "get"}), "changed");
-  tk().call({"tk::MenuUnpost", app->_msg_menu});
+  tk().call({"tk::MenuUnpost", app->view().message_menu_path()});
 }
 
 TEST_F(ViewTest, OutsideClickClosesTheMenuAndDoesNotReachTheWindowUnderneath) {
@@ -293,14 +293,14 @@ TEST_F(ViewTest, OutsideClickClosesTheMenuAndDoesNotReachTheWindowUnderneath) {
   tk().bind(".under.l", "<Button-1>", [&clicks] { ++clicks; });
   tk().call({"update"});
 
-  auto [x, y] = point_of(app->text, first_of_tag("m" + std::to_string(m->id)) + "+5c");
+  auto [x, y] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(m->id)) + "+5c");
   xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
   ASSERT_TRUE(pump_until([&] {
-    return !app->_msg_menu.empty() && tk().call_int({"winfo", "exists", app->_msg_menu}) &&
-           tk().call_int({"winfo", "ismapped", app->_msg_menu});
+    return !app->view().message_menu_path().empty() && tk().call_int({"winfo", "exists", app->view().message_menu_path()}) &&
+           tk().call_int({"winfo", "ismapped", app->view().message_menu_path()});
   }));
   xdo("mousemove 1000 600 click 1");
-  ASSERT_TRUE(pump_until([&] { return tk().call_int({"winfo", "ismapped", app->_msg_menu}) == 0; }));
+  ASSERT_TRUE(pump_until([&] { return tk().call_int({"winfo", "ismapped", app->view().message_menu_path()}) == 0; }));
   for (int i = 0; i < 20; ++i) tk().update();
   EXPECT_EQ(clicks, 0) << "the click that closed the menu went through";
   // The next click reaches the window again.
@@ -325,13 +325,13 @@ TEST_F(ViewTest, TabFiltersAndUnreadCountsWhileLinesArrive) {
   feed(3, "Mara", "psst");
   feed(3, "Mara", "psst again");
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper  2"}));
-  app->own_name = "Bram";
+  app->pipeline().own_name = "Bram";
   feed(4, "Mara", "my answer");  // own lines are never unread
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper  2"}));
 
-  app->select_tab(1);
+  app->view().select_tab(1);
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper"}));
-  const std::string shown = tk().call({app->text, "get", "1.0", "end"});
+  const std::string shown = tk().call({app->window().widgets().text, "get", "1.0", "end"});
   EXPECT_EQ(shown.find("guild line"), std::string::npos);
   EXPECT_NE(shown.find("psst again"), std::string::npos);
   feed(7, "Ulf", "guild again");
@@ -349,20 +349,20 @@ TEST_F(ViewTest, DeletingTabsKeepsTheActiveIndexClamped) {
   begin(false, s);
   feed(7, "Ulf", "guild");
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All  1", "Whisper", "C  1"}));
-  app->delete_tab(0);  // left of the active one: the tab that moves in becomes active
+  app->view().delete_tab(0);  // left of the active one: the tab that moves in becomes active
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"Whisper", "C"}));
-  EXPECT_EQ(setting_int(app->s, "active_tab"), 1);
-  EXPECT_TRUE(app->unread.empty() || app->unread == (std::map<long long, long long>{{1, 0}}));
-  app->delete_tab(1);  // the active last one
+  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 1);
+  EXPECT_TRUE(app->pipeline().unread.empty() || app->pipeline().unread == (std::map<long long, long long>{{1, 0}}));
+  app->view().delete_tab(1);  // the active last one
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"Whisper"}));
-  EXPECT_EQ(setting_int(app->s, "active_tab"), 0);
-  app->delete_tab(0);  // the only tab stays
-  EXPECT_EQ(setting_list(app->s, "tabs").size(), 1u);
+  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 0);
+  app->view().delete_tab(0);  // the only tab stays
+  EXPECT_EQ(setting_list(app->pipeline().s, "tabs").size(), 1u);
   EXPECT_EQ(saved_settings()["tabs"].size(), 1u);
 
-  app->_tab_menu({"100", "100"}, 0);
-  EXPECT_EQ(menu_labels(app->_tab_menu_path), (std::vector<std::string>{"Edit\u2026"}));
-  tk().call({"tk::MenuUnpost", app->_tab_menu_path});
+  app->view()._tab_menu({"100", "100"}, 0);
+  EXPECT_EQ(menu_labels(app->view().tab_menu_path()), (std::vector<std::string>{"Edit\u2026"}));
+  tk().call({"tk::MenuUnpost", app->view().tab_menu_path()});
 }
 
 TEST_F(ViewTest, SavingATabMakesItActive) {
@@ -372,14 +372,14 @@ TEST_F(ViewTest, SavingATabMakesItActive) {
   tab["name"] = "Mine";
   tab["color"] = "#00ccff";
   tab["types"] = Json::array({3});
-  app->save_tab(std::nullopt, tab);
+  app->view().save_tab(std::nullopt, tab);
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper  1", "Mine"}));
-  EXPECT_EQ(setting_int(app->s, "active_tab"), 2);
+  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 2);
   EXPECT_EQ(saved_settings()["tabs"][2]["name"], "Mine");
   tab["name"] = "Renamed";
-  app->save_tab(0, tab);
+  app->view().save_tab(0, tab);
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"Renamed", "Whisper  1", "Mine"}));
-  EXPECT_EQ(setting_int(app->s, "active_tab"), 0);
+  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 0);
   // The active coloured tab draws its top line and title in its colour.
   const std::string c = tab_canvases()[0];
   std::vector<std::string> fills;
@@ -397,7 +397,7 @@ TEST_F(ViewTest, DoubleClickOnATabOpensTheEditorDespiteTheRebuild) {
   };
   const std::string all_at = centre(tab_canvases()[0]), whisper_at = centre(tab_canvases()[1]);
   xdo("mousemove " + whisper_at + " click 1");
-  ASSERT_TRUE(pump_until([&] { return setting_int(app->s, "active_tab") == 1; }));
+  ASSERT_TRUE(pump_until([&] { return setting_int(app->pipeline().s, "active_tab") == 1; }));
   for (int i = 0; i < 10; ++i) tk().update();
   EXPECT_EQ(tk().call_int({"winfo", "exists", ".tabeditor"}), 0) << "a single click only selects";
 
@@ -406,7 +406,7 @@ TEST_F(ViewTest, DoubleClickOnATabOpensTheEditorDespiteTheRebuild) {
   xdo("mousemove " + all_at + " click --repeat 2 --delay 80 1");
   ASSERT_TRUE(pump_until([&] { return tk().call_int({"winfo", "exists", ".tabeditor"}) == 1; }));
   EXPECT_EQ(tk().call({"wm", "title", ".tabeditor"}), "All");
-  EXPECT_EQ(setting_int(app->s, "active_tab"), 0);
+  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 0);
 }
 
 // ---- the status line ----
@@ -414,59 +414,59 @@ TEST_F(ViewTest, DoubleClickOnATabOpensTheEditorDespiteTheRebuild) {
 TEST_F(ViewTest, StatusLineStatesOverTime) {
   begin();
   std::optional<double> last_ok = 0.0;
-  app->_last_ok_source = [&] { return last_ok; };
-  auto label = [&] { return tk().call({app->status, "cget", "-text"}); };
-  auto dot = [&] { return tk().call({app->dot, "cget", "-fg"}); };
-  app->set_translator_status({"tr_ready", Json::object()});
+  app->pipeline().set_last_ok_source([&] { return last_ok; });
+  auto label = [&] { return tk().call({app->window().widgets().status, "cget", "-text"}); };
+  auto dot = [&] { return tk().call({app->window().widgets().dot, "cget", "-fg"}); };
+  app->pipeline().set_translator_status({"tr_ready", Json::object()});
 
   advance(1.0);
-  EXPECT_EQ(app->link_key, "st_wait") << "never seen";
+  EXPECT_EQ(app->view().link_key(), "st_wait") << "never seen";
   EXPECT_EQ(dot(), WARN);
-  app->received = 57;
+  app->pipeline().received = 57;
   last_ok = clock->now() - 0.5;
   advance(1.0);
-  EXPECT_EQ(label(), app->t("st_ok") + " (57)" + std::string(STATUS_SEP) + app->t("st_tr") + app->t("tr_ready"));
+  EXPECT_EQ(label(), app->pipeline().t("st_ok") + " (57)" + std::string(STATUS_SEP) + app->pipeline().t("st_tr") + app->pipeline().t("tr_ready"));
   EXPECT_EQ(dot(), OK);
   // The addon goes away: waiting for 15 s, then lost.
   const double seen = clock->now();
   advance(15.0);
-  EXPECT_EQ(app->link_key, "st_wait");
+  EXPECT_EQ(app->view().link_key(), "st_wait");
   EXPECT_LE(clock->now() - seen, 15.5);
   advance(1.5);
-  EXPECT_EQ(app->link_key, "st_lost");
+  EXPECT_EQ(app->view().link_key(), "st_lost");
   EXPECT_EQ(dot(), BAD);
-  EXPECT_EQ(label().find(app->t("st_lost") + std::string(STATUS_SEP)), 0u) << label();
+  EXPECT_EQ(label().find(app->pipeline().t("st_lost") + std::string(STATUS_SEP)), 0u) << label();
   // A hover hint replaces the text until it is cleared.
-  app->_set_hint("a hint");
+  app->window()._set_hint("a hint");
   EXPECT_EQ(label(), "a hint");
-  EXPECT_EQ(tk().call({app->status, "cget", "-fg"}), TEXT);
-  app->_set_hint("");
-  EXPECT_EQ(label().find(app->t("st_lost")), 0u);
+  EXPECT_EQ(tk().call({app->window().widgets().status, "cget", "-fg"}), TEXT);
+  app->window()._set_hint("");
+  EXPECT_EQ(label().find(app->pipeline().t("st_lost")), 0u);
   // Frames again.
   last_ok = clock->now();
   advance(1.0);
-  EXPECT_EQ(app->link_key, "st_ok");
+  EXPECT_EQ(app->view().link_key(), "st_ok");
 }
 
 TEST_F(ViewTest, DemoStatusIgnoresTheCaptureAndShowsTheUpdateOnce) {
   begin(true);
-  app->_last_ok_source = [this] { return std::optional<double>(clock->now()); };
+  app->pipeline().set_last_ok_source([this] { return std::optional<double>(clock->now()); });
   advance(1.1);
-  EXPECT_EQ(app->link_key, "st_demo");
-  EXPECT_EQ(tk().call({app->dot, "cget", "-fg"}), WARN);
-  EXPECT_EQ(tk().call({app->status, "cget", "-text"}).find(app->t("st_demo") + std::string(STATUS_SEP)), 0u);
+  EXPECT_EQ(app->view().link_key(), "st_demo");
+  EXPECT_EQ(tk().call({app->window().widgets().dot, "cget", "-fg"}), WARN);
+  EXPECT_EQ(tk().call({app->window().widgets().status, "cget", "-text"}).find(app->pipeline().t("st_demo") + std::string(STATUS_SEP)), 0u);
 
-  if (!app->_update_info) app->_update_info = std::make_shared<UpdateSlot>();
-  app->_update_info->store({"9.9", "https://example.org/dl"});
+  if (!app->window().update_info()) app->window().set_update_info(std::make_shared<UpdateSlot>());
+  app->window().update_info()->store({"9.9", "https://example.org/dl"});
   advance(1.0);
-  EXPECT_EQ(tk().call({"winfo", "manager", app->upd}), "pack");
-  EXPECT_EQ(tk().call({app->upd, "cget", "-text"}), "\u2b06 " + app->t("upd_new", {{"v", "9.9"}}));
-  const std::vector<std::string> order = tk().call_list({"pack", "slaves", app->status_bar});
-  const auto upd_at = std::find(order.begin(), order.end(), app->upd);
-  const auto status_at = std::find(order.begin(), order.end(), app->status);
+  EXPECT_EQ(tk().call({"winfo", "manager", app->window().widgets().upd}), "pack");
+  EXPECT_EQ(tk().call({app->window().widgets().upd, "cget", "-text"}), "\u2b06 " + app->pipeline().t("upd_new", {{"v", "9.9"}}));
+  const std::vector<std::string> order = tk().call_list({"pack", "slaves", app->window().widgets().status_bar});
+  const auto upd_at = std::find(order.begin(), order.end(), app->window().widgets().upd);
+  const auto status_at = std::find(order.begin(), order.end(), app->window().widgets().status);
   EXPECT_LT(upd_at, status_at) << "packed before the status label";
   advance(2.0);
-  EXPECT_EQ(tk().call_list({"pack", "slaves", app->status_bar}), order) << "shown once";
+  EXPECT_EQ(tk().call_list({"pack", "slaves", app->window().widgets().status_bar}), order) << "shown once";
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class WindowTest : public ::testing::Test, public AppHarness {
     tk().update();
     return *app;
   }
-  Tk& tk() { return *app->root; }
+  Tk& tk() { return app->root(); }
   std::vector<std::string> packed(const std::string& w) { return tk().call_list({"pack", "slaves", w}); }
   std::string cget(const std::string& w, const char* opt) { return tk().call({w, "cget", opt}); }
   bool shown(const std::string& w) { return tk().call({"winfo", "manager", w}) == "pack"; }
@@ -57,15 +57,15 @@ class WindowTest : public ::testing::Test, public AppHarness {
     return true;
   }
   int top_line() {
-    const std::string idx = tk().call({app->text, "index", "@0,0"});
+    const std::string idx = tk().call({app->window().widgets().text, "index", "@0,0"});
     return std::stoi(idx.substr(0, idx.find('.')));
   }
   void fill_chat(int lines) {
     // The chat view is read-only between redraws.
-    tk().call({app->text, "configure", "-state", "normal"});
-    for (int i = 1; i <= lines; ++i) tk().call({app->text, "insert", "end", "line " + std::to_string(i) + "\n"});
-    tk().call({app->text, "configure", "-state", "disabled"});
-    tk().call({app->text, "yview", "moveto", 0.5});
+    tk().call({app->window().widgets().text, "configure", "-state", "normal"});
+    for (int i = 1; i <= lines; ++i) tk().call({app->window().widgets().text, "insert", "end", "line " + std::to_string(i) + "\n"});
+    tk().call({app->window().widgets().text, "configure", "-state", "disabled"});
+    tk().call({app->window().widgets().text, "yview", "moveto", 0.5});
     tk().update();
   }
   // A real wheel notch from the X server over widget w.
@@ -79,7 +79,7 @@ class WindowTest : public ::testing::Test, public AppHarness {
   }
   int onboard_panels() {
     int n = 0;
-    for (const std::string& c : tk().call_list({"winfo", "children", app->body}))
+    for (const std::string& c : tk().call_list({"winfo", "children", app->window().widgets().body}))
       if (c.ends_with(".onboard")) ++n;
     return n;
   }
@@ -90,91 +90,91 @@ class WindowTest : public ::testing::Test, public AppHarness {
 TEST_F(WindowTest, RegionsAndControlsArePackedInTheirOrder) {
   open();
   App& a = *app;
-  EXPECT_EQ(packed("."), std::vector<std::string>{a._border});
-  EXPECT_EQ(packed(a._border), std::vector<std::string>{a._inner});
-  EXPECT_EQ(packed(a._inner), std::vector<std::string>{a._wrap});
-  EXPECT_EQ(packed(a._wrap), (std::vector<std::string>{a.head, a.tabbar, a.tabline, a.body, a.rep, a.status_bar}));
-  EXPECT_EQ(cget(a._border, "-bg"), FRAME_OUT);
-  EXPECT_EQ(cget(a._inner, "-bg"), FRAME_IN);
-  EXPECT_EQ(cget(a.tabline, "-bg"), GOLD_EDGE);
-  EXPECT_EQ(cget(a.tabline, "-height"), "1");
+  EXPECT_EQ(packed("."), std::vector<std::string>{a.window().widgets().border});
+  EXPECT_EQ(packed(a.window().widgets().border), std::vector<std::string>{a.window().widgets().inner});
+  EXPECT_EQ(packed(a.window().widgets().inner), std::vector<std::string>{a.window().widgets().wrap});
+  EXPECT_EQ(packed(a.window().widgets().wrap), (std::vector<std::string>{a.window().widgets().head, a.window().widgets().tabbar, a.window().widgets().tabline, a.window().widgets().body, a.window().widgets().rep, a.window().widgets().status_bar}));
+  EXPECT_EQ(cget(a.window().widgets().border, "-bg"), FRAME_OUT);
+  EXPECT_EQ(cget(a.window().widgets().inner, "-bg"), FRAME_IN);
+  EXPECT_EQ(cget(a.window().widgets().tabline, "-bg"), GOLD_EDGE);
+  EXPECT_EQ(cget(a.window().widgets().tabline, "-height"), "1");
 
   // Header from the left: handle, dot, title; from the right: close, collapse, settings, lock, mode.
-  const std::vector<std::string> head = packed(a.head);
+  const std::vector<std::string> head = packed(a.window().widgets().head);
   ASSERT_EQ(head.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + 3),
-            (std::vector<std::string>{a.handle, a.dot, a.title}));
+            (std::vector<std::string>{a.window().widgets().handle, a.window().widgets().dot, a.window().widgets().title}));
   EXPECT_EQ(tk().call({"winfo", "class", head[3]}), "Canvas") << "the round close button";
-  EXPECT_EQ(head[4], a.btn_collapse);
+  EXPECT_EQ(head[4], a.window().widgets().btn_collapse);
   EXPECT_EQ(cget(head[5], "-text"), "⚙");
-  EXPECT_EQ(head[6], a.btn_lock);
-  EXPECT_EQ(head[7], a.btn_mode);
-  EXPECT_EQ(cget(a.btn_collapse, "-text"), "—");
-  EXPECT_EQ(cget(a.btn_lock, "-text"), "⚓");
-  EXPECT_EQ(cget(a.btn_mode, "-text"), "Full");
-  EXPECT_EQ(cget(a.title, "-text"), " Quillmot Ruvi");
-  EXPECT_NE(cget(a.title, "-image"), "") << "the 20-pixel icon beside the title";
-  EXPECT_EQ(cget(a.title, "-compound"), "left");
+  EXPECT_EQ(head[6], a.window().widgets().btn_lock);
+  EXPECT_EQ(head[7], a.window().widgets().btn_mode);
+  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-text"), "—");
+  EXPECT_EQ(cget(a.window().widgets().btn_lock, "-text"), "⚓");
+  EXPECT_EQ(cget(a.window().widgets().btn_mode, "-text"), "Full");
+  EXPECT_EQ(cget(a.window().widgets().title, "-text"), " Quillmot Ruvi");
+  EXPECT_NE(cget(a.window().widgets().title, "-image"), "") << "the 20-pixel icon beside the title";
+  EXPECT_EQ(cget(a.window().widgets().title, "-compound"), "left");
 
   // The chat view is packed last in its frame, after the arrow column.
-  const std::vector<std::string> body = packed(a.body);
+  const std::vector<std::string> body = packed(a.window().widgets().body);
   ASSERT_EQ(body.size(), 2u);
-  EXPECT_EQ(body[1], a.text);
+  EXPECT_EQ(body[1], a.window().widgets().text);
   const std::vector<std::string> arrows = packed(body[0]);
   ASSERT_EQ(arrows.size(), 4u) << "spacer, up, down, bottom";
   EXPECT_TRUE(arrows[1].ends_with(".up") && arrows[2].ends_with(".down") && arrows[3].ends_with(".bottom"));
-  EXPECT_EQ(cget(a.text, "-height"), "1");
-  EXPECT_EQ(cget(a.text, "-insertwidth"), "0");
-  EXPECT_EQ(cget(a.text, "-selectbackground"), SEL);
+  EXPECT_EQ(cget(a.window().widgets().text, "-height"), "1");
+  EXPECT_EQ(cget(a.window().widgets().text, "-insertwidth"), "0");
+  EXPECT_EQ(cget(a.window().widgets().text, "-selectbackground"), SEL);
 
   // Reply area without the entry row, status bar, hidden widgets.
-  const std::vector<std::string> rep = packed(a.rep);
+  const std::vector<std::string> rep = packed(a.window().widgets().rep);
   ASSERT_EQ(rep.size(), 4u) << "target row, mode row, suggestions, result row";
-  EXPECT_EQ(rep[1], a.mode_row);
-  EXPECT_EQ(rep[2], a.sugg_frame);
-  EXPECT_EQ(packed(rep[0]), (std::vector<std::string>{a.target_lbl, a.lang_btn}));
-  EXPECT_EQ(packed(rep[3]), std::vector<std::string>{a.result_lbl});
-  EXPECT_EQ(cget(a.result_lbl, "-text"), a.t("hint_tr"));
-  EXPECT_EQ(packed(a.status_bar), (std::vector<std::string>{a.grip, a.status}));
-  for (const std::string& w : {a.clear_target_btn, a.again_btn, a.pause_row, a.upd, a.banner, a.banner_link})
+  EXPECT_EQ(rep[1], a.reply().widgets().mode_row);
+  EXPECT_EQ(rep[2], a.reply().widgets().sugg_frame);
+  EXPECT_EQ(packed(rep[0]), (std::vector<std::string>{a.reply().widgets().target_lbl, a.reply().widgets().lang_btn}));
+  EXPECT_EQ(packed(rep[3]), std::vector<std::string>{a.reply().widgets().result_lbl});
+  EXPECT_EQ(cget(a.reply().widgets().result_lbl, "-text"), a.pipeline().t("hint_tr"));
+  EXPECT_EQ(packed(a.window().widgets().status_bar), (std::vector<std::string>{a.window().widgets().grip, a.window().widgets().status}));
+  for (const std::string& w : {a.reply().widgets().clear_target_btn, a.reply().widgets().again_btn, a.window().widgets().pause_row, a.window().widgets().upd, a.window().widgets().banner, a.window().widgets().banner_link})
     EXPECT_FALSE(shown(w)) << w;
-  EXPECT_EQ(packed(a.banner), (std::vector<std::string>{a.banner_x, a.banner_text}));
-  EXPECT_TRUE(a.follow);
-  EXPECT_EQ(a.reply_mode, "chan");
+  EXPECT_EQ(packed(a.window().widgets().banner), (std::vector<std::string>{a.window().widgets().banner_x, a.window().widgets().banner_text}));
+  EXPECT_TRUE(a.window().follow());
+  EXPECT_EQ(a.reply().reply_mode(), ReplyMode::chan);
 
   // The language menu: automatic, a separator, thirteen languages with English first.
-  const std::string menu = cget(a.lang_btn, "-menu");
+  const std::string menu = cget(a.reply().widgets().lang_btn, "-menu");
   EXPECT_EQ(tk().call_int({menu, "index", "end"}), 14);
   EXPECT_EQ(tk().call({menu, "type", 1}), "separator");
   EXPECT_TRUE(tk().call({menu, "entrycget", 2, "-label"}).starts_with("EN "));
-  EXPECT_EQ(tk().call({"set", a.lang_var}), a.t("lang_auto_btn"));
+  EXPECT_EQ(tk().call({"set", a.reply().widgets().lang_var}), a.pipeline().t("lang_auto_btn"));
 }
 
 TEST_F(WindowTest, ReplyEntryRowOnlyWithTheSetting) {
   Json s = DEFAULTS();
   s["show_entry"] = true;
   open(s);
-  const std::vector<std::string> rep = packed(app->rep);
+  const std::vector<std::string> rep = packed(app->window().widgets().rep);
   ASSERT_EQ(rep.size(), 5u);
-  EXPECT_EQ(packed(rep[3]), (std::vector<std::string>{app->entry, app->copy_btn}));
-  EXPECT_EQ(cget(app->result_lbl, "-text"), app->t("hint"));
-  event(app->copy_btn, "<Enter>");
-  EXPECT_EQ(cget(app->copy_btn, "-bg"), BTN_HOVER);
-  event(app->copy_btn, "<Leave>");
-  EXPECT_EQ(cget(app->copy_btn, "-bg"), BTN_BG);
+  EXPECT_EQ(packed(rep[3]), (std::vector<std::string>{app->reply().widgets().entry, app->reply().widgets().copy_btn}));
+  EXPECT_EQ(cget(app->reply().widgets().result_lbl, "-text"), app->pipeline().t("hint"));
+  event(app->reply().widgets().copy_btn, "<Enter>");
+  EXPECT_EQ(cget(app->reply().widgets().copy_btn, "-bg"), BTN_HOVER);
+  event(app->reply().widgets().copy_btn, "<Leave>");
+  EXPECT_EQ(cget(app->reply().widgets().copy_btn, "-bg"), BTN_BG);
 }
 
 TEST_F(WindowTest, WrapLengthsFollowTheReplyAreaAndTheBanner) {
   open();
-  const std::string chip = app->sugg_frame + ".chip";
+  const std::string chip = app->reply().widgets().sugg_frame + ".chip";
   tk().call({"label", chip, "-text", "a suggestion"});
-  tk().call({"event", "generate", app->rep, "<Configure>", "-width", 400});
-  EXPECT_EQ(cget(app->result_lbl, "-wraplength"), "376");
+  tk().call({"event", "generate", app->window().widgets().rep, "<Configure>", "-width", 400});
+  EXPECT_EQ(cget(app->reply().widgets().result_lbl, "-wraplength"), "376");
   EXPECT_EQ(cget(chip, "-wraplength"), "360");
-  app->show_banner("a notice");
+  app->window().show_banner("a notice");
   tk().update();
-  tk().call({"event", "generate", app->banner_text, "<Configure>", "-width", 100});
-  EXPECT_EQ(cget(app->banner_text, "-wraplength"), "120");
+  tk().call({"event", "generate", app->window().widgets().banner_text, "<Configure>", "-width", 100});
+  EXPECT_EQ(cget(app->window().widgets().banner_text, "-wraplength"), "120");
 }
 
 TEST_F(WindowTest, SavedGeometryIsUsedAndABadOneGivesTheDefaultPlace) {
@@ -202,47 +202,47 @@ TEST_F(WindowTest, SavedGeometryIsUsedAndABadOneGivesTheDefaultPlace) {
 TEST_F(WindowTest, HoverColoursAndHints) {
   open();
   App& a = *app;
-  event(a.btn_collapse, "<Enter>");
-  EXPECT_EQ(cget(a.btn_collapse, "-fg"), TEXT);
-  EXPECT_EQ(a.hover_hint, a.t("tip_collapse"));
-  set_flat_button_fg(tk(), a.btn_collapse, ACCENT);  // the resting colour changes under the pointer
-  event(a.btn_collapse, "<Leave>");
-  EXPECT_EQ(cget(a.btn_collapse, "-fg"), ACCENT);
-  EXPECT_EQ(a.hover_hint, "");
+  event(a.window().widgets().btn_collapse, "<Enter>");
+  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-fg"), TEXT);
+  EXPECT_EQ(a.window().hover_hint(), a.pipeline().t("tip_collapse"));
+  set_flat_button_fg(tk(), a.window().widgets().btn_collapse, ACCENT);  // the resting colour changes under the pointer
+  event(a.window().widgets().btn_collapse, "<Leave>");
+  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-fg"), ACCENT);
+  EXPECT_EQ(a.window().hover_hint(), "");
 
-  const std::string close = packed(a.head)[3];
+  const std::string close = packed(a.window().widgets().head)[3];
   const std::string ring = tk().call_list({close, "find", "all"})[0];
   event(close, "<Enter>");
   EXPECT_EQ(tk().call({close, "itemcget", ring, "-fill"}), BTN_HOVER);
   event(close, "<Leave>");
   EXPECT_EQ(tk().call({close, "itemcget", ring, "-fill"}), BTN_BG);
 
-  const std::string up = packed(packed(a.body)[0])[1];
+  const std::string up = packed(packed(a.window().widgets().body)[0])[1];
   const std::string circle = tk().call_list({up, "find", "all"})[0];
   event(up, "<Enter>");
   EXPECT_EQ(tk().call({up, "itemcget", circle, "-fill"}), TAB_ACTIVE);
-  EXPECT_EQ(a.hover_hint, a.t("tip_up")) << "the hint beside the hover colour";
+  EXPECT_EQ(a.window().hover_hint(), a.pipeline().t("tip_up")) << "the hint beside the hover colour";
   event(up, "<Leave>");
   EXPECT_EQ(tk().call({up, "itemcget", circle, "-fill"}), TAB_BG);
 
-  event(a.btn_lock, "<Enter>");
-  EXPECT_EQ(a.hover_hint, a.t("tip_lock"));
+  event(a.window().widgets().btn_lock, "<Enter>");
+  EXPECT_EQ(a.window().hover_hint(), a.pipeline().t("tip_lock"));
 }
 
 TEST_F(WindowTest, AButtonActsOnThePressNotOnTheRelease) {
   open();
   App& a = *app;
-  event(a.btn_lock, "<ButtonRelease-1>");
-  EXPECT_FALSE(setting_bool(a.s, "locked", false)) << "a release alone does nothing";
-  event(a.btn_lock, "<ButtonPress-1>");
-  EXPECT_TRUE(setting_bool(a.s, "locked", false));
+  event(a.window().widgets().btn_lock, "<ButtonRelease-1>");
+  EXPECT_FALSE(setting_bool(a.pipeline().s, "locked", false)) << "a release alone does nothing";
+  event(a.window().widgets().btn_lock, "<ButtonPress-1>");
+  EXPECT_TRUE(setting_bool(a.pipeline().s, "locked", false));
   EXPECT_EQ(saved_settings()["locked"], true);
-  EXPECT_EQ(cget(a.btn_lock, "-fg"), ACCENT);
-  EXPECT_EQ(cget(a.handle, "-cursor"), "arrow");
+  EXPECT_EQ(cget(a.window().widgets().btn_lock, "-fg"), ACCENT);
+  EXPECT_EQ(cget(a.window().widgets().handle, "-cursor"), "arrow");
 
-  event(a.btn_mode, "<ButtonPress-1>");
-  EXPECT_EQ(a.s["mode"], "compact");
-  EXPECT_EQ(cget(a.btn_mode, "-text"), a.t("mode_compact"));
+  event(a.window().widgets().btn_mode, "<ButtonPress-1>");
+  EXPECT_EQ(a.pipeline().s["mode"], "compact");
+  EXPECT_EQ(cget(a.window().widgets().btn_mode, "-text"), a.pipeline().t("mode_compact"));
 }
 
 // ---- wheel ----
@@ -251,18 +251,18 @@ TEST_F(WindowTest, WheelOverTheChatViewScrollsItOnce) {
   open();
   fill_chat(300);
   const int before = top_line();
-  wheel_over(app->text, 4);
+  wheel_over(app->window().widgets().text, 4);
   ASSERT_TRUE(until([&] { return top_line() != before; }));
   tk().update();
   EXPECT_EQ(top_line(), before - 3) << "three lines up, not six";
-  wheel_over(app->text, 5);
+  wheel_over(app->window().widgets().text, 5);
   ASSERT_TRUE(until([&] { return top_line() == before; }));
 }
 
 TEST_F(WindowTest, WheelOverOtherWidgetsOfTheWindowScrollsTheChatView) {
   open();
   fill_chat(300);
-  for (const std::string& w : {app->status, app->head, app->result_lbl}) {
+  for (const std::string& w : {app->window().widgets().status, app->window().widgets().head, app->reply().widgets().result_lbl}) {
     const int before = top_line();
     wheel_over(w, 5);
     ASSERT_TRUE(until([&] { return top_line() == before + 3; })) << w;
@@ -290,17 +290,17 @@ TEST_F(WindowTest, ArrowButtonsScrollAndBottomFollowsAgain) {
   open();
   fill_chat(300);
   App& a = *app;
-  const std::vector<std::string> arrows = packed(packed(a.body)[0]);
+  const std::vector<std::string> arrows = packed(packed(a.window().widgets().body)[0]);
   const int before = top_line();
   event(arrows[1], "<ButtonPress-1>");
   EXPECT_EQ(top_line(), before - 3);
   event(arrows[2], "<ButtonPress-1>");
   EXPECT_EQ(top_line(), before);
-  a.follow = false;
+  a.window().set_follow(false);
   event(arrows[3], "<ButtonPress-1>");
-  EXPECT_FALSE(a.follow) << "recomputed later, not at once";
+  EXPECT_FALSE(a.window().follow()) << "recomputed later, not at once";
   advance(0.06);
-  EXPECT_TRUE(a.follow);
+  EXPECT_TRUE(a.window().follow());
 }
 
 // ---- first-run panel, rebuilds ----
@@ -310,12 +310,12 @@ TEST_F(WindowTest, FirstRunPanelUntilGotItIsPressed) {
   EXPECT_EQ(onboard_panels(), 0);
   advance(0.4);
   ASSERT_EQ(onboard_panels(), 1);
-  const std::string panel = app->body + ".onboard";
+  const std::string panel = app->window().widgets().body + ".onboard";
   EXPECT_EQ(tk().call({"winfo", "manager", panel}), "place");
   const std::vector<std::string> rows = packed(panel);
   ASSERT_EQ(rows.size(), 5u);
-  EXPECT_EQ(cget(rows[0], "-text"), app->t("ob_title"));
-  EXPECT_EQ(cget(rows[4], "-text"), app->t("ob_ok"));
+  EXPECT_EQ(cget(rows[0], "-text"), app->pipeline().t("ob_title"));
+  EXPECT_EQ(cget(rows[4], "-text"), app->pipeline().t("ob_ok"));
   event(rows[4], "<ButtonPress-1>");
   EXPECT_EQ(onboard_panels(), 0);
   EXPECT_EQ(saved_settings()["onboarded"], true);
@@ -329,7 +329,7 @@ TEST_F(WindowTest, ARebuildDropsThePendingPanelAndItsTimers) {
   open();
   advance(0.3);
   fill_chat(50);
-  app->_wheel(120);  // a follow update pending for the old chat view
+  app->window()._wheel(120);  // a follow update pending for the old chat view
   app->build_all();
   advance(0.2);
   EXPECT_EQ(onboard_panels(), 0) << "the old build's timer is gone";
@@ -346,15 +346,15 @@ TEST_F(WindowTest, RebuildWhileCollapsedShowsOnlyTheHeader) {
   s["onboarded"] = true;
   open(s);
   App& a = *app;
-  event(a.btn_collapse, "<ButtonPress-1>");
-  ASSERT_TRUE(a.collapsed);
+  event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
+  ASSERT_TRUE(a.window().collapsed());
   a.build_all();
   tk().update();
-  EXPECT_EQ(packed(a._wrap), std::vector<std::string>{a.head});
-  EXPECT_EQ(cget(a.btn_collapse, "-text"), "▢");
-  event(a.btn_collapse, "<ButtonPress-1>");
-  EXPECT_EQ(packed(a._wrap), (std::vector<std::string>{a.head, a.tabbar, a.tabline, a.body, a.rep, a.status_bar}));
-  EXPECT_EQ(cget(a.btn_collapse, "-text"), "—");
+  EXPECT_EQ(packed(a.window().widgets().wrap), std::vector<std::string>{a.window().widgets().head});
+  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-text"), "▢");
+  event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
+  EXPECT_EQ(packed(a.window().widgets().wrap), (std::vector<std::string>{a.window().widgets().head, a.window().widgets().tabbar, a.window().widgets().tabline, a.window().widgets().body, a.window().widgets().rep, a.window().widgets().status_bar}));
+  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-text"), "—");
 }
 
 // ---- update check ----
@@ -386,13 +386,13 @@ TEST_F(WindowTest, UpdateLinkFromTheVersionServer) {
     Json s = DEFAULTS();
     s["cloud_url"] = vs.server.base() + "//";
     open(s);
-    ASSERT_TRUE(app->_update_info);
+    ASSERT_TRUE(app->window().update_info());
     advance(2.9);
     EXPECT_EQ(vs.hits, 0) << "three seconds after start";
     advance(0.1);
-    ASSERT_TRUE(until([&] { return app->_update_info->load().has_value(); })) << c.body;
+    ASSERT_TRUE(until([&] { return app->window().update_info()->load().has_value(); })) << c.body;
     EXPECT_EQ(vs.user_agent, std::string("QuillmotChat/") + VERSION);
-    app->_open_update();
+    app->window()._open_update();
     EXPECT_EQ(platform->calls().back(), "open_link " + c.url);
     app.reset();
   }
@@ -410,11 +410,11 @@ TEST(WindowUpdateReply, OlderEqualAndGarbageRepliesGiveNoLink) {
 
 TEST_F(WindowTest, NoUpdateLinkOpensWithoutAFinding) {
   open();
-  app->_open_update();
+  app->window()._open_update();
   for (const std::string& call : platform->calls()) EXPECT_FALSE(call.starts_with("open_link")) << call;
   app.reset();
   start(true, false);
-  EXPECT_FALSE(app->_update_info) << "no check in demo mode";
+  EXPECT_FALSE(app->window().update_info()) << "no check in demo mode";
 }
 
 // ---- banners ----
@@ -433,30 +433,30 @@ TEST_F(WindowTest, RelayNoticeIsShownOnceAndWaitsWhileCollapsed) {
   s["ui_lang"] = "uk";  // the Russian text is empty: the English one stands in
   open(s);
   App& a = *app;
-  a._check_banners();
-  EXPECT_FALSE(shown(a.banner)) << "no notice before the relay sent one";
+  a.window()._check_banners();
+  EXPECT_FALSE(shown(a.window().widgets().banner)) << "no notice before the relay sent one";
   cloud->translate_in("Hello", "de");
 
-  event(a.btn_collapse, "<ButtonPress-1>");
-  a._check_banners();
-  EXPECT_FALSE(shown(a.banner));
-  EXPECT_EQ(a.s["seen_notices"], Json::array()) << "not marked seen while it cannot be shown";
-  event(a.btn_collapse, "<ButtonPress-1>");
-  a._check_banners();
-  ASSERT_TRUE(shown(a.banner));
-  EXPECT_EQ(cget(a.banner_text, "-text"), "🎁 Maintenance tonight");
-  EXPECT_EQ(packed(a._wrap).back(), a.status_bar);
-  EXPECT_EQ(packed(a._wrap)[packed(a._wrap).size() - 2], a.banner) << "just above the status bar";
-  EXPECT_FALSE(shown(a.banner_link));
+  event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
+  a.window()._check_banners();
+  EXPECT_FALSE(shown(a.window().widgets().banner));
+  EXPECT_EQ(a.pipeline().s["seen_notices"], Json::array()) << "not marked seen while it cannot be shown";
+  event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
+  a.window()._check_banners();
+  ASSERT_TRUE(shown(a.window().widgets().banner));
+  EXPECT_EQ(cget(a.window().widgets().banner_text, "-text"), "🎁 Maintenance tonight");
+  EXPECT_EQ(packed(a.window().widgets().wrap).back(), a.window().widgets().status_bar);
+  EXPECT_EQ(packed(a.window().widgets().wrap)[packed(a.window().widgets().wrap).size() - 2], a.window().widgets().banner) << "just above the status bar";
+  EXPECT_FALSE(shown(a.window().widgets().banner_link));
   EXPECT_EQ(saved_settings()["seen_notices"], Json::array({7}));
 
-  event(a.banner_x, "<Button-1>");
-  EXPECT_FALSE(shown(a.banner));
-  a._check_banners();
-  EXPECT_FALSE(shown(a.banner)) << "shown once";
+  event(a.window().widgets().banner_x, "<Button-1>");
+  EXPECT_FALSE(shown(a.window().widgets().banner));
+  a.window()._check_banners();
+  EXPECT_FALSE(shown(a.window().widgets().banner)) << "shown once";
   a.build_all();
-  a._check_banners();
-  EXPECT_FALSE(shown(a.banner)) << "also after a rebuild";
+  a.window()._check_banners();
+  EXPECT_FALSE(shown(a.window().widgets().banner)) << "also after a rebuild";
 }
 
 TEST_F(WindowTest, SupportBannerLinkOpensTheDonationPage) {
@@ -466,13 +466,13 @@ TEST_F(WindowTest, SupportBannerLinkOpensTheDonationPage) {
   s["ui_lang"] = "ru";
   open(s);
   App& a = *app;
-  a._check_banners();
-  ASSERT_TRUE(shown(a.banner));
-  ASSERT_TRUE(shown(a.banner_link));
-  EXPECT_EQ(packed(a.banner), (std::vector<std::string>{a.banner_x, a.banner_link, a.banner_text}));
-  event(a.banner_link, "<Button-1>");
+  a.window()._check_banners();
+  ASSERT_TRUE(shown(a.window().widgets().banner));
+  ASSERT_TRUE(shown(a.window().widgets().banner_link));
+  EXPECT_EQ(packed(a.window().widgets().banner), (std::vector<std::string>{a.window().widgets().banner_x, a.window().widgets().banner_link, a.window().widgets().banner_text}));
+  event(a.window().widgets().banner_link, "<Button-1>");
   EXPECT_EQ(platform->calls().back(), std::string("open_link ") + DONATE_URL + "RUB");
-  EXPECT_FALSE(shown(a.banner));
+  EXPECT_FALSE(shown(a.window().widgets().banner));
   EXPECT_EQ(saved_settings()["donate_said"], true);
 }
 

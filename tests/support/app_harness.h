@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/app.h"
+#include "shell/app.h"
 #include "platform/fake/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -104,7 +104,7 @@ struct AppHarness {
       if (!due || *due > end) break;
       if (*due > clock->now()) clock->set(*due);
       timers->run_due(clock->monotonic());
-      if (app && app->root->root_alive()) app->root->update();
+      if (app && app->root().root_alive()) app->root().update();
     }
     if (end > clock->now()) clock->set(end);
   }
@@ -118,6 +118,14 @@ struct AppHarness {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+  }
+
+  // An addon control line handed straight to the pipeline, and what it found handed on.
+  bool meta(const std::string& text) {
+    PollChanges changes;
+    const bool changed = app->pipeline()._meta(text, changes);
+    app->hand_on(changes);
+    return changed;
   }
 
   Json saved_settings() const { return json_load(read_file(data() / "settings.json")).value_or(Json()); }

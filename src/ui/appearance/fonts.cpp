@@ -4,57 +4,66 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/app.h"
+#include "settings/tables.h"
+#include "ui/appearance/appearance.h"
 #include "ui/window/colors.h"
 
 namespace qm {
 
-void App::load_bundled_fonts() {
+Appearance::Appearance(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatView& view, ReplyComposer& reply,
+                       Scheduler after)
+    : tk_(tk), pipeline_(pipeline), window_(window), view_(view), reply_(reply), after_(std::move(after)) {}
+
+void Appearance::load_bundled_fonts(Platform& platform, const ProgramPaths& paths) {
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(options.paths.fonts_dir, ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(paths.fonts_dir, ec)) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".ttf" && ext != ".otf") continue;
     try {
-      if (platform->add_private_font(entry.path().string())) ++FONTS_LOADED;
+      if (platform.add_private_font(entry.path().string())) ++FONTS_LOADED;
     } catch (...) {
       // A font that cannot be added leaves its family to the system's fonts.
     }
   }
 }
 
-void App::_resolve_font() {}
+void Appearance::_resolve_font() {}
 
-void App::_apply_fonts() {
+void Appearance::_apply_fonts() {
+  const Settings& s = pipeline_.s;
   const std::string family = setting_str(s, "font_family");
   const long long size = setting_int(s, "font_size");
   const long long small = std::max<long long>(8, size - 2);
-  const std::vector<std::string> existing = root->call_list({"font", "names"});
+  const std::vector<std::string> existing = tk_.call_list({"font", "names"});
   auto make = [&](const std::string& name, long long points, const char* weight) {
     const bool known = std::find(existing.begin(), existing.end(), name) != existing.end();
-    root->call({"font", known ? "configure" : "create", name, "-family", family, "-size", points, "-weight", weight});
+    tk_.call({"font", known ? "configure" : "create", name, "-family", family, "-size", points, "-weight", weight});
   };
   make("f_main", size, "normal");
   make("f_small", small, "normal");
   make("f_meta", small, "bold");
 
-  auto exists = [&](const std::string& w) { return !w.empty() && root->call({"winfo", "exists", w}) == "1"; };
+  auto exists = [&](const std::string& w) { return !w.empty() && tk_.call({"winfo", "exists", w}) == "1"; };
   auto font_of = [&](const std::string& w, const std::string& font) {
-    if (exists(w)) root->call({w, "configure", "-font", font});
+    if (exists(w)) tk_.call({w, "configure", "-font", font});
   };
+  const WindowWidgets& w = window_.widgets();
+  const ReplyWidgets& r = reply_.widgets();
+  const std::string& text = w.text;
   const std::string bold10 = tcl_list({family, "10", "bold"});
-  font_of(title, bold10);
-  font_of(target_lbl, "f_small");
-  font_of(lang_btn, "f_small");
-  font_of(result_lbl, "f_small");
-  font_of(entry, "f_main");
-  font_of(copy_btn, bold10);
-  font_of(status, tcl_list({family, "9"}));
+  font_of(w.title, bold10);
+  font_of(r.target_lbl, "f_small");
+  font_of(r.lang_btn, "f_small");
+  font_of(r.result_lbl, "f_small");
+  font_of(r.entry, "f_main");
+  font_of(r.copy_btn, bold10);
+  font_of(w.status, tcl_list({family, "9"}));
 
   if (exists(text)) {
     auto tag = [&](const char* name, std::initializer_list<std::string> options) {
       std::vector<std::string> words{text, "tag", "configure", name};
       words.insert(words.end(), options);
-      root->call(words);
+      tk_.call(words);
     };
     tag("time", {"-font", "f_small", "-foreground", DIM});
     tag("main", {"-font", "f_main", "-foreground", TEXT});
@@ -69,12 +78,13 @@ void App::_apply_fonts() {
     _apply_sel();
   }
   // Colour and link tags take f_meta when they are next used; the next redraw shows the fonts.
-  _color_tags.clear();
-  _link_tags.clear();
+  view_.forget_tag_looks();
 }
 
-void App::_apply_sel() {
-  if (text.empty() || root->call({"winfo", "exists", text}) != "1") return;
+void Appearance::_apply_sel() {
+  const Settings& s = pipeline_.s;
+  const std::string& text = window_.widgets().text;
+  if (text.empty() || tk_.call({"winfo", "exists", text}) != "1") return;
   static const Json none = Json::object();
   auto member = [](const Json* obj, std::string_view key) {
     const Json* v = obj ? json_member(*obj, key) : nullptr;
@@ -92,7 +102,7 @@ void App::_apply_sel() {
       background = blend(SEL, BG, 1.0);  // a hand-edited colour that is none
     }
   }
-  root->call({text, "tag", "configure", "selected", "-background", background});
+  tk_.call({text, "tag", "configure", "selected", "-background", background});
 }
 
 }  // namespace qm

@@ -45,11 +45,11 @@ class Writer {
     const std::string ch = color_tag_name(color);
     remember(out_.color_tags, ch, color);
 
-    const bool done = m.state == "done" && m.translation.has_value();
+    const bool done = m.state == MsgState::done && m.translation.has_value();
     const std::string& main = done ? *m.translation : m.text;
     const std::string who = who_label(m, tr_);
     const std::string badge = badge_label(m);
-    const bool note = in_.full && (m.state == "paused" || m.state == "later");
+    const bool note = in_.full && (m.state == MsgState::paused || m.state == MsgState::later);
 
     const std::size_t first = out_.runs.size();
     if (in_.full)
@@ -74,13 +74,13 @@ class Writer {
 
     if (done && py_strip(*m.translation) != py_strip(m.text)) {
       add_linked(m.text + "\n", with("orig"), m);
-    } else if (m.state == "pending") {
+    } else if (m.state == MsgState::pending) {
       add(translating_, "note");
-    } else if (m.state == "error") {
+    } else if (m.state == MsgState::error) {
       add("\u26A0 " + m.error + "\n", "err");
-    } else if (m.state == "paused" || m.state == "later") {
+    } else if (m.state == MsgState::paused || m.state == MsgState::later) {
       // The note answers a click by translating; it is not part of the message's clickable body.
-      out_.runs.push_back({m.state == "paused" ? paused_ : later_, "p" + id + " paused"});
+      out_.runs.push_back({m.state == MsgState::paused ? paused_ : later_, "p" + id + " paused"});
     }
     add("\n", "gap");
   }
@@ -95,11 +95,11 @@ class Writer {
     add_linked(std::move(line), main_tags(m), m);
   }
 
-  static std::string_view mark(std::string_view state) {
-    if (state == "pending") return " \u2026";
-    if (state == "error") return " \u26A0";
-    if (state == "paused") return " \u23F8";
-    if (state == "later") return " \u203A";
+  static std::string_view mark(MsgState state) {
+    if (state == MsgState::pending) return " \u2026";
+    if (state == MsgState::error) return " \u26A0";
+    if (state == MsgState::paused) return " \u23F8";
+    if (state == MsgState::later) return " \u203A";
     return "";
   }
 

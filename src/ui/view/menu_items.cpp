@@ -24,11 +24,11 @@ std::vector<MenuItem> message_menu_items(const Msg& m, bool translator_enabled,
     items.push_back({MenuAction::reply_whisper, "m_reply_whisper", {{"name", m.sender}}});
     items.push_back({MenuAction::separator, "", {}});
   }
-  if (translator_enabled && m.state != "pending" && m.state != "done" &&
+  if (translator_enabled && m.state != MsgState::pending && m.state != MsgState::done &&
       !NO_TRANSLATE.contains(m.code))
     items.push_back({MenuAction::translate, "m_translate", {}});
   items.push_back({MenuAction::copy_text, "m_copy_text", {}});
-  if (m.state == "done" && m.translation && !m.translation->empty() &&
+  if (m.state == MsgState::done && m.translation && !m.translation->empty() &&
       py_strip(*m.translation) != py_strip(m.text))
     items.push_back({MenuAction::copy_translation, "m_copy_tr", {}});
   return items;

@@ -8,7 +8,7 @@
 #include <span>
 #include <unordered_map>
 
-#include "app/app.h"
+#include "ui/view/chat_view.h"
 #include "settings/tables.h"
 #include "ui/view/layout.h"
 #include "ui/view/tag_ranges.h"
@@ -17,9 +17,16 @@
 
 namespace qm {
 
-ViewState& view_state(App& app) {
-  if (!app._view) app._view = std::make_shared<ViewState>();
-  return *app._view;
+ChatView::ChatView(Tk& tk, ChatPipeline& pipeline, MainWindow& window, Scheduler after)
+    : tk_(tk), pipeline_(pipeline), window_(window), after_(std::move(after)), view_(std::make_unique<ViewState>()) {}
+
+ChatView::~ChatView() = default;
+
+void ChatView::forget_drawn() { *view_ = ViewState{}; }
+
+void ChatView::forget_tag_looks() {
+  color_tags_.clear();
+  link_tags_.clear();
 }
 
 namespace {
@@ -71,7 +78,7 @@ class RangeSet {
 
 // Configures the tags whose look is one colour the first time a name is used. A colour Tk does
 // not take (a hand-edited game colour) leaves the tag with the font alone.
-bool configure_color_tags(Tk& tk, const std::string& text, const std::vector<ColorTag>& tags,
+bool configurecolor_tags_(Tk& tk, const std::string& text, const std::vector<ColorTag>& tags,
                           std::map<std::string, std::string>& seen, bool meta_font) {
   bool made = false;
   for (const ColorTag& c : tags) {
@@ -92,10 +99,12 @@ bool configure_color_tags(Tk& tk, const std::string& text, const std::vector<Col
 
 }  // namespace
 
-void App::render() {
-  if (!root || !widget_exists(*root, text) || !font_exists(*root, "f_main")) return;
-  Tk& tk = *root;
-  ViewState& v = view_state(*this);
+void ChatView::render() {
+  const std::string& text = window_.widgets().text;
+  if (!widget_exists(tk_, text) || !font_exists(tk_, "f_main")) return;
+  Tk& tk = tk_;
+  ViewState& v = *view_;
+  const Settings& s = pipeline_.s;
   if (v.text_widget != text) {
     // A rebuilt window: its widget is empty and its tags are new.
     v.text_widget = text;
@@ -103,22 +112,22 @@ void App::render() {
     v.drawn_any = false;
     v.bound_m.clear();
     v.bound_p.clear();
-    _color_tags.clear();
-    _link_tags.clear();
+    color_tags_.clear();
+    link_tags_.clear();
   }
   if (v.wide_chars == 0) v.wide_chars = static_cast<int>(tk.call_int({"string", "length", "\U0001F600"}));
 
-  const bool at_bottom = follow;
+  const bool at_bottom = window_.follow();
   const std::vector<std::string> yview = tk.call_list({text, "yview"});
   const std::string top = yview.empty() ? "0.0" : yview[0];
 
   LayoutInput in;
-  for (const MsgPtr& m : msgs)
-    if (tab_shows(*m)) in.visible.push_back(m.get());
-  in.any_messages = !msgs.empty();
-  in.target = target.get();
+  for (const MsgPtr& m : pipeline_.msgs)
+    if (pipeline_.tab_shows(*m)) in.visible.push_back(m.get());
+  in.any_messages = !pipeline_.msgs.empty();
+  in.target = reply_ ? reply_->target() : nullptr;
   in.full = setting_str(s, "mode") == "full";
-  const TrPtr tr = T();
+  const TrPtr tr = pipeline_.T();
   in.tr = tr.get();
   in.settings = &s;
   ViewLayout next = layout_view(in);
@@ -126,10 +135,10 @@ void App::render() {
   if (!v.drawn_any) up.rewrite = true;
 
   tk.call({text, "configure", "-state", "normal"});
-  configure_color_tags(tk, text, next.color_tags, _color_tags, true);
-  configure_color_tags(tk, text, next.link_tags, _link_tags, false);
+  configurecolor_tags_(tk, text, next.color_tags, color_tags_, true);
+  configurecolor_tags_(tk, text, next.link_tags, link_tags_, false);
   // A link's colour wins over every other tag on the same characters.
-  for (const auto& [tag, color] : _link_tags) tk.call({text, "tag", "raise", tag});
+  for (const auto& [tag, color] : link_tags_) tk.call({text, "tag", "raise", tag});
 
   RangeSet ranges;
   // The explicit empty tag list keeps inserted text from taking the tags around it.
@@ -160,17 +169,17 @@ void App::render() {
       const std::string tag = "m" + std::to_string(id);
       if (vm.clicks) {
         tk.tag_bind(text, tag, "<Button-1>", [this, id] {
-          if (MsgPtr m = _find_msg(id)) click_message(m);
+          if (MsgPtr m = pipeline_._find_msg(id); m && reply_) reply_->click_message(m);
         });
         tk.tag_bind(text, tag, "<Double-Button-1>", [this, id] {
-          if (MsgPtr m = _find_msg(id)) reply_whisper(m);
+          if (MsgPtr m = pipeline_._find_msg(id); m && reply_) reply_->reply_whisper(m);
         });
       }
       tk.tag_bind(text, tag, "<Button-3>", [this, id](const Args& xy) { message_menu(xy, id); }, {"%X", "%Y"});
     }
     if (vm.note && v.bound_p.insert(id).second) {
       tk.tag_bind(text, "p" + std::to_string(id), "<Button-1>", [this, id] {
-        if (MsgPtr m = _find_msg(id)) translate_now(m);
+        if (MsgPtr m = pipeline_._find_msg(id); m && pipeline_.translate_now(m)) render();
       });
     }
   }
@@ -201,17 +210,6 @@ void App::render() {
     tk.call({text, "yview", "moveto", top});
   v.drawn = std::move(next);
   v.drawn_any = true;
-}
-
-void App::_upd_follow() {
-  if (!root || !widget_exists(*root, text)) return;
-  const std::vector<std::string> view = root->call_list({text, "yview"});
-  if (view.size() != 2) return;
-  try {
-    follow = std::stod(view[1]) > 0.995;
-  } catch (const std::exception&) {
-    // Tk always answers two fractions; anything else leaves the flag as it was.
-  }
 }
 
 }  // namespace qm

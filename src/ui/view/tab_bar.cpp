@@ -1,8 +1,8 @@
 // The tab bar: one canvas per tab of the settings, then the "+" button; the tab menu; selecting,
 // saving and deleting tabs.
-#include <charconv>
+#include "ui/view/chat_view.h"
 
-#include "app/app.h"
+#include "base/pytext.h"
 #include "ui/view/menu_items.h"
 #include "ui/view/tab_model.h"
 #include "ui/view/view_state.h"
@@ -13,28 +13,11 @@ namespace qm {
 
 namespace {
 
-long long to_ll(const std::string& s) {
-  long long v = 0;
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return v;
-}
+long long to_ll(const std::string& s) { return py_int(s).value_or(0); }
 
 std::string font_family(const Settings& s) { return setting_str(s, "font_family", FONT); }
 
 }  // namespace
-
-std::string App::_feed_bg() const {
-  // Translucent regions and their colour key come with the back windows; until then the feed is
-  // drawn in its look colour.
-  const Json* look = s.contains("look") ? &s["look"] : nullptr;
-  if (look && look->is_object() && look->contains("feed")) {
-    const Json& feed = (*look)["feed"];
-    if (feed.is_object() && feed.contains("color") && feed["color"].is_string() &&
-        parse_color(feed["color"].get<std::string>()))
-      return feed["color"].get<std::string>();
-  }
-  return BG;
-}
 
 namespace {
 
@@ -59,19 +42,21 @@ void draw_tab(Tk& tk, const std::string& c, const TabView& tab, const std::strin
 
 }  // namespace
 
-std::string App::_tab_widget(const std::string& parent, const TabView& tab) {
-  Tk& tk = *root;
+std::string ChatView::_tab_widget(const std::string& parent, const TabView& tab) {
+  Tk& tk = tk_;
   const std::string c = new_child(tk, parent, "tab");
   tk.call({"canvas", c, "-highlightthickness", 0, "-bd", 0, "-cursor", "hand2"});
-  draw_tab(tk, c, tab, font_family(s), _feed_bg());
+  draw_tab(tk, c, tab, font_family(pipeline_.s), _feed_bg());
   return c;
 }
 
-void App::rebuild_tabs() {
-  if (!root || tabbar.empty() || root->call_int({"winfo", "exists", tabbar}) == 0) return;
-  Tk& tk = *root;
-  ViewState& v = view_state(*this);
-  TabBarModel model = tab_bar_model(*T(), s, unread, _feed_bg(), font_family(s));
+void ChatView::rebuild_tabs() {
+  const std::string& tabbar = window_.widgets().tabbar;
+  if (tabbar.empty() || tk_.call_int({"winfo", "exists", tabbar}) == 0) return;
+  Tk& tk = tk_;
+  ViewState& v = *view_;
+  TabBarModel model =
+      tab_bar_model(*pipeline_.T(), pipeline_.s, pipeline_.unread, _feed_bg(), font_family(pipeline_.s));
   // The poll asks for a rebuild after every change of the chat; most leave the bar as it is.
   if (v.tab_bar == tabbar && v.tabs && *v.tabs == model) return;
   // The same tabs with other counts or another active one are redrawn on their own canvases: a
@@ -94,12 +79,12 @@ void App::rebuild_tabs() {
     // Tk's own double click needs both presses on one window, which a rebuild of the bar between
     // them can take away; the press times tell a double click instead.
     tk.bind(c, "<Button-1>", [this, index](const Args& a) {
-      ViewState& st = view_state(*this);
+      ViewState& st = *view_;
       const long long t = a.empty() ? 0 : to_ll(a[0]);
       const long long since = t - st.last_press_time;
       if (st.last_press_index == index && since >= 0 && since <= kTabDoubleClickMs) {
         st.last_press_index = -1;
-        open_tab_editor(index);
+        if (open_tab_editor_) open_tab_editor_(index);
         return;
       }
       st.last_press_index = index;
@@ -107,47 +92,52 @@ void App::rebuild_tabs() {
       select_tab(index);
     }, {"%t"});
     tk.bind(c, "<Button-3>", [this, index](const Args& xy) { _tab_menu(xy, index); }, {"%X", "%Y"});
-    _tip(c, t("tip_tab"));
+    window_._tip(c, pipeline_.t("tip_tab"));
   }
-  const std::string plus = flat_button(tk, tabbar, "+", [this] { open_tab_editor(std::nullopt); }, _feed_bg(),
+  const std::string plus = flat_button(tk, tabbar, "+", [this] {
+    if (open_tab_editor_) open_tab_editor_(std::nullopt);
+  }, _feed_bg(),
                                        GOLD_DIM, ACCENT,
-                                       {"-padx", "8", "-font", tcl_list({font_family(s), "11", "bold"})});
+                                       {"-padx", "8", "-font", tcl_list({font_family(pipeline_.s), "11", "bold"})});
   tk.call({"pack", plus, "-side", "left", "-pady", tcl_list({"4", "0"})});
-  _tip(plus, t("tip_newtab"));
+  window_._tip(plus, pipeline_.t("tip_newtab"));
   v.tab_bar = tabbar;
   v.tabs = std::move(model);
 }
 
-void App::_tab_menu(const Args& xy, long long index) {
-  Tk& tk = *root;
-  if (!_tab_menu_path.empty() && tk.call_int({"winfo", "exists", _tab_menu_path}) != 0)
-    tk.call({"destroy", _tab_menu_path});
-  _tab_menu_path = new_child(tk, ".", "tabmenu");
-  const std::string& menu = _tab_menu_path;
+void ChatView::_tab_menu(const Args& xy, long long index) {
+  Tk& tk = tk_;
+  if (!tab_menu_path_.empty() && tk.call_int({"winfo", "exists", tab_menu_path_}) != 0)
+    tk.call({"destroy", tab_menu_path_});
+  tab_menu_path_ = new_child(tk, ".", "tabmenu");
+  const std::string& menu = tab_menu_path_;
   tk.call({"menu", menu, "-tearoff", 0, "-bg", PANEL, "-fg", TEXT, "-activebackground", LINE, "-activeforeground", TEXT,
            "-bd", 0});
-  for (const MenuItem& item : tab_menu_items(setting_list(s, "tabs").size())) {
+  for (const MenuItem& item : tab_menu_items(setting_list(pipeline_.s, "tabs").size())) {
     Callback cmd;
     if (item.action == MenuAction::tab_edit)
-      cmd = [this, index] { open_tab_editor(index); };
+      cmd = [this, index] {
+        if (open_tab_editor_) open_tab_editor_(index);
+      };
     else
       cmd = [this, index] { delete_tab(index); };
-    tk.call({menu, "add", "command", "-label", menu_label(*T(), item), "-command", tk.command(cmd, menu, "tab menu")});
+    tk.call({menu, "add", "command", "-label", menu_label(*pipeline_.T(), item), "-command", tk.command(cmd, menu, "tab menu")});
   }
   _popup(menu, xy);
 }
 
-void App::select_tab(long long index) {
-  s["active_tab"] = index;
-  unread[index] = 0;
-  save_settings();
-  follow = true;
-  _translate_later();
+void ChatView::select_tab(long long index) {
+  pipeline_.s["active_tab"] = index;
+  pipeline_.unread[index] = 0;
+  pipeline_.save_settings();
+  window_.set_follow(true);
+  pipeline_._translate_later();
   rebuild_tabs();
   render();
 }
 
-void App::save_tab(std::optional<long long> index, const Json& tab) {
+void ChatView::save_tab(std::optional<long long> index, const Json& tab) {
+  Settings& s = pipeline_.s;
   if (!s.contains("tabs") || !s["tabs"].is_array()) s["tabs"] = Json::array();
   Json& tabs = s["tabs"];
   if (!index || *index < 0 || *index >= static_cast<long long>(tabs.size())) {
@@ -159,12 +149,13 @@ void App::save_tab(std::optional<long long> index, const Json& tab) {
   select_tab(*index);
 }
 
-void App::delete_tab(long long index) {
+void ChatView::delete_tab(long long index) {
+  Settings& s = pipeline_.s;
   if (!s.contains("tabs") || !s["tabs"].is_array()) return;
   Json& tabs = s["tabs"];
   if (tabs.size() <= 1 || index < 0 || index >= static_cast<long long>(tabs.size())) return;
   tabs.erase(tabs.begin() + index);
-  unread.clear();
+  pipeline_.unread.clear();
   select_tab(active_after_delete(setting_int(s, "active_tab"), tabs.size()));
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "ui/view/layout.h"
 #include "ui/view/tab_model.h"
 
@@ -31,9 +30,6 @@ struct ViewState {
   long long last_press_index = -1;
   long long last_press_time = 0;  // the event's %t, in milliseconds
 };
-
-// The app's view state, made on first use.
-ViewState& view_state(App& app);
 
 // The double-click window of the tab bar, in milliseconds.
 inline constexpr long long kTabDoubleClickMs = 500;

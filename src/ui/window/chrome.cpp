@@ -1,12 +1,15 @@
 // The window's icon and, where the system has one, its dark title bar. Both are best-effort: a
 // failure leaves the window with the look it had.
-#include "app/app.h"
+#include <charconv>
+#include <string_view>
+
+#include "ui/window/main_window.h"
 
 namespace qm {
 
-void App::set_window_icon(const std::string& window) {
-  Tk& tk = *root;
-  const std::string dir = options.paths.icons_dir.string();
+void MainWindow::set_window_icon(const std::string& window) {
+  Tk& tk = tk_;
+  const std::string dir = pipeline_.options().paths.icons_dir.string();
   std::vector<std::string> made;
   try {
     Words words{"wm", "iconphoto", window, "-default"};
@@ -31,11 +34,14 @@ void App::set_window_icon(const std::string& window) {
   }
 }
 
-void App::dark_title_bar(const std::string& window) {
+void MainWindow::dark_title_bar(const std::string& window) {
   try {
-    root->call({"update", "idletasks"});
-    const std::string id = root->call({"winfo", "id", window});
-    platform->dark_title_bar(std::stoul(id, nullptr, 0));
+    tk_.call({"update", "idletasks"});
+    const std::string id = tk_.call({"winfo", "id", window});
+    unsigned long handle = 0;
+    const std::string_view hex = std::string_view(id).substr(id.rfind('x') + 1);  // Tk answers "0x..."
+    if (std::from_chars(hex.data(), hex.data() + hex.size(), handle, 16).ec != std::errc()) return;
+    pipeline_.platform().dark_title_bar(handle);
   } catch (...) {
     // Not supported here: the window keeps the system's frame.
   }

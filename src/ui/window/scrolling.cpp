@@ -1,37 +1,44 @@
 // Scrolling the chat view: the wheel over it, the wheel anywhere else over the main window (X11
 // reports the wheel as buttons 4 and 5), and the round arrow buttons beside it.
-#include "app/app.h"
+#include "ui/window/main_window.h"
+
+#include "base/pytext.h"
+#include "settings/tables.h"
 #include "ui/window/shapes.h"
 #include "ui/window/wheel.h"
 
 namespace qm {
 
-namespace {
-
 // The follow flag is recomputed a moment after a scroll has settled. A timer armed before a
 // rebuild finds other widgets and does nothing.
-void follow_later(App& app, int ms) {
-  const int build = app._build_count;
-  app.after(ms, [&app, build] {
-    if (app._build_count == build) app._upd_follow();
+void MainWindow::follow_later(int ms) {
+  const int build = build_count_;
+  after_(ms, [this, build] {
+    if (build_count_ == build) _upd_follow();
   }, "_upd_follow");
 }
 
-}  // namespace
+void MainWindow::_upd_follow() {
+  if (w_.text.empty() || tk_.call_int({"winfo", "exists", w_.text}) == 0) return;
+  const std::vector<std::string> view = tk_.call_list({w_.text, "yview"});
+  if (view.size() != 2) return;
+  if (const std::optional<double> bottom = py_float(view[1])) follow_ = *bottom > 0.995;
+  // Tk always answers two fractions; anything else leaves the flag as it was.
+}
 
-std::string App::_wheel(long long delta) {
-  root->call({text, "yview", "scroll", wheel_scroll_lines(delta), "units"});
-  follow_later(*this, kWheelFollowDelayMs);
+std::string MainWindow::_wheel(long long delta) {
+  tk_.call({w_.text, "yview", "scroll", wheel_scroll_lines(delta), "units"});
+  follow_later(kWheelFollowDelayMs);
   return kBreak;
 }
 
-std::string App::_wheel_anywhere(const Args& e) {
+std::string MainWindow::_wheel_anywhere(const Args& e) {
   if (e.size() < 5) return "";
-  if (e[0] == text) return "";
+  if (e[0] == w_.text) return "";
   std::string top;
   try {
-    const std::string under = root->call({"winfo", "containing", e[1], e[2]});
-    if (!under.empty()) top = root->call({"winfo", "toplevel", under});
+    const std::string under = tk_.call({"winfo", "containing", e[1], e[2]});
+    if (!under.empty()) top = tk_.call({"winfo", "toplevel", under});
   } catch (const TclError&) {
     top.clear();
   }
@@ -39,16 +46,16 @@ std::string App::_wheel_anywhere(const Args& e) {
   return delta ? _wheel(*delta) : "";
 }
 
-bool App::wheel_hover_enabled() {
+bool MainWindow::wheel_hover_enabled() {
   try {
-    return platform->mouse_wheel_routing().value_or(true);
+    return pipeline_.platform().mouse_wheel_routing().value_or(true);
   } catch (...) {
     return true;
   }
 }
 
-std::string App::_round_arrow(const std::string& parent, const std::string& kind) {
-  Tk& tk = *root;
+std::string MainWindow::_round_arrow(const std::string& parent, const std::string& kind) {
+  Tk& tk = tk_;
   const std::string c = parent + "." + kind;
   tk.call({"canvas", c, "-width", kRoundArrowSize, "-height", kRoundArrowSize, "-bg", tk.call({parent, "cget", "-bg"}),
            "-highlightthickness", 0, "-bd", 0, "-cursor", "hand2"});
@@ -65,12 +72,12 @@ std::string App::_round_arrow(const std::string& parent, const std::string& kind
              2});
   tk.bind(c, "<Button-1>", [this, kind] {
     if (kind == "up")
-      root->call({text, "yview", "scroll", -kArrowLines, "units"});
+      tk_.call({w_.text, "yview", "scroll", -kArrowLines, "units"});
     else if (kind == "down")
-      root->call({text, "yview", "scroll", kArrowLines, "units"});
+      tk_.call({w_.text, "yview", "scroll", kArrowLines, "units"});
     else
-      root->call({text, "see", "end"});
-    follow_later(*this, kArrowFollowDelayMs);
+      tk_.call({w_.text, "see", "end"});
+    follow_later(kArrowFollowDelayMs);
   });
   tk.bind(c, "<Enter>", [&tk, c, circle] { tk.call({c, "itemconfigure", circle, "-fill", TAB_ACTIVE}); }, {}, true);
   tk.bind(c, "<Leave>", [&tk, c, circle] { tk.call({c, "itemconfigure", circle, "-fill", TAB_BG}); }, {}, true);

@@ -1,0 +1,158 @@
+// Start-up in its order, the wiring between the parts, the poll and quitting.
+#include "shell/app.h"
+
+#include "settings/startup.h"
+#include "settings/tables.h"
+
+namespace qm {
+
+App::App(AppOptions options) : timers_(options.timers) {
+  // Settings, text object and back-end.
+  pipeline_ = std::make_unique<ChatPipeline>(
+      std::move(options), [this](int ms, std::function<void()> fn, const std::string& where) {
+        return after(ms, std::move(fn), where);
+      });
+  ChatPipeline& p = *pipeline_;
+  Scheduler scheduler = [this](int ms, std::function<void()> fn, const std::string& where) {
+    return after(ms, std::move(fn), where);
+  };
+
+  // The fonts and the program's identity come before the toolkit, then the root window.
+  Appearance::load_bundled_fonts(p.platform(), p.options().paths);
+  set_app_id(p.platform());
+  TkOptions tk_options;
+  tk_options.error_sink = [&p](const std::string& trace) { p._log_error(trace); };
+  root_ = std::make_unique<Tk>(std::move(tk_options));
+  window_ = std::make_unique<MainWindow>(*root_, p, scheduler);
+  view_ = std::make_unique<ChatView>(*root_, p, *window_, scheduler);
+  reply_ = std::make_unique<ReplyComposer>(*root_, p, *window_, *view_, scheduler);
+  appearance_ = std::make_unique<Appearance>(*root_, p, *window_, *view_, *reply_, scheduler);
+  dialogs_ = std::make_unique<Dialogs>(*root_, p, *window_, *view_);
+  wire();
+
+  Tk& tk = *root_;
+  window_->set_window_icon(".");
+  appearance_->_resolve_font();
+  tk.call({"wm", "title", ".", APP_TITLE});
+  tk.call({".", "configure", "-bg", BG});
+  tk.call({"wm", "attributes", ".", "-topmost", true});
+  tk.call({"wm", "attributes", ".", "-alpha", 1.0});
+  tk.call({"wm", "minsize", ".", 300, 180});
+  if (!setting_bool(p.s, "frame")) {
+    tk.call({"wm", "overrideredirect", ".", true});
+  } else {
+    after(50, [this] { window_->dark_title_bar("."); }, "dark_title_bar");
+  }
+  window_->_place_window();
+  build_all();
+
+  // Background threads, the input, then the timers.
+  p.start();
+  poll_job_ = after(POLL_MS, [this] { _poll(); }, "_poll");
+  view_->start_status_tick();
+  if (!p.demo()) window_->_check_update();
+  after(400, [this] { appearance_->_set_noactivate(setting_bool(pipeline_->s, "no_focus")); }, "_set_noactivate");
+  tk.bind(".", "<FocusOut>", [this] { after(200, [this] { reply_->_refocus_check(); }, "_refocus_check"); }, {},
+          true);
+  if (setting_bool(p.s, "exclude_capture"))
+    after(300, [this] { appearance_->_exclude_from_capture(); }, "_exclude_from_capture");
+}
+
+App::~App() {
+  if (timers_) timers_->clear();
+  // Tk goes first: its callbacks refer to the parts.
+  root_.reset();
+}
+
+void App::wire() {
+  WindowActions actions;
+  actions.quit = [this] { appearance_->quit(); };
+  actions.toggle_collapse = [this] { appearance_->toggle_collapse(); };
+  actions.toggle_lock = [this] { appearance_->toggle_lock(); };
+  actions.toggle_mode = [this] { appearance_->toggle_mode(); };
+  actions.open_settings = [this] { dialogs_->open_settings(); };
+  actions.drag_start = [this](int x, int y) { appearance_->_drag_start(x, y); };
+  actions.drag_move = [this](int x, int y) { appearance_->_drag_move(x, y); };
+  actions.resize_start = [this](int x, int y) { appearance_->_resize_start(x, y); };
+  actions.resize_move = [this](int x, int y) { appearance_->_resize_move(x, y); };
+  actions.remember_geometry = [this] { appearance_->_remember_geometry(); };
+  actions.configure = [this] {
+    if (appearance_->has_backs()) appearance_->_sync_backs();
+  };
+  actions.build_reply = [this](const std::string& rep) { reply_->build(rep); };
+  actions.hint_changed = [this] { view_->_render_status(); };
+  window_->set_actions(std::move(actions));
+
+  view_->set_reply(reply_.get());
+  view_->set_tab_editor([this](std::optional<long long> index) { dialogs_->open_tab_editor(index); });
+  view_->set_tick_extra([this] { window_->_check_banners(); });
+
+  PipelineHooks hooks;
+  hooks.sent_original = [this](const std::string& text) { return reply_->_sent_original(text); };
+  hooks.pause_changed = [this] { window_->_update_pause_bar(); };
+  pipeline_->set_hooks(std::move(hooks));
+}
+
+void App::run() { root_->mainloop(); }
+
+void App::build_all() {
+  appearance_->destroy_backs();
+  window_->build_all();
+  appearance_->_update_mode_btn();
+  view_->rebuild_tabs();
+  reply_->_update_lang_btn();
+  reply_->_update_target_label();
+  appearance_->_apply_look();
+  appearance_->_apply_fonts();
+  appearance_->_apply_lock();
+}
+
+void App::_poll() {
+  try {
+    _poll_once();
+  } catch (...) {
+    pipeline_->_log_error();
+  }
+  poll_job_ = after(POLL_MS, [this] { _poll(); }, "_poll");
+}
+
+void App::_poll_once() { hand_on(pipeline_->poll_once()); }
+
+void App::hand_on(const PollChanges& changes) {
+  using Kind = PipelineEvent::Kind;
+  for (const PipelineEvent& e : changes.events) {
+    switch (e.kind) {
+      case Kind::overlay_hide: appearance_->_overlay_hide(); break;
+      case Kind::overlay_show: appearance_->_overlay_show(); break;
+      case Kind::game_line: reply_->_game_line(e.text); break;
+      case Kind::tr_request: reply_->_tr_request(e.sender, e.text); break;
+      case Kind::whisper_in: reply_->on_whisper_in(e.msg); break;
+      case Kind::translated: reply_->on_message_updated(e.msg); break;
+      case Kind::suggested:
+        if (e.msg.get() == reply_->target()) reply_->render_suggestions();
+        break;
+      case Kind::reply_done: reply_->_reply_done(e.text, e.ok, e.from_game); break;
+    }
+  }
+  if (changes.chat_changed) {
+    view_->rebuild_tabs();
+    view_->render();
+  }
+}
+
+AppTimer App::after(int ms, std::function<void()> fn, const std::string& where) {
+  if (timers_) {
+    auto guarded = [this, fn = std::move(fn), where] {
+      try {
+        fn();
+      } catch (...) {
+        pipeline_->_log_error(exception_trace(where, std::current_exception()));
+      }
+    };
+    return AppTimer(timers_, timers_->add(pipeline_->clock().monotonic() + ms / 1000.0, std::move(guarded)));
+  }
+  TimerHandle handle = root_->after(ms, std::move(fn), where);
+  return AppTimer([handle]() mutable { handle.cancel(); }, [handle] { return handle.pending(); });
+}
+
+}  // namespace qm

@@ -1,0 +1,114 @@
+// The main window: its place on the screen, its frame and regions (header, tab bar and chat area,
+// reply area, status bar, banner bar), hover hints, scrolling, the first-run panel, the update
+// check, the banner notices and the pause notice. The parts above it draw into its regions and
+// give it the actions of its header buttons.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/chat_pipeline.h"
+#include "app/timers.h"
+#include "tk/tk.h"
+
+namespace qm {
+
+class UpdateSlot;
+
+// What the window's buttons and frame ask of the parts above it; App fills these in.
+struct WindowActions {
+  std::function<void()> quit, toggle_collapse, toggle_lock, toggle_mode, open_settings;
+  std::function<void(int x_root, int y_root)> drag_start, drag_move, resize_start, resize_move;
+  std::function<void()> remember_geometry;
+  std::function<void()> configure;                       // the root window moved or changed size
+  std::function<void(const std::string& rep)> build_reply;  // fills the reply area
+  std::function<void()> hint_changed;                    // the hover hint changed
+};
+
+// The widgets of one build, for the parts that draw into them or style them.
+struct WindowWidgets {
+  std::string border, inner, wrap, head, handle, dot, title;
+  std::string btn_collapse, btn_lock, btn_mode, tabbar, tabline, body, text, rep, pause_row;
+  std::string status_bar, grip, upd, status, banner, banner_x, banner_link, banner_text;
+};
+
+// The chat area's background: the feed look's colour, else BG.
+std::string feed_bg(const Settings& s);
+
+class MainWindow {
+ public:
+  MainWindow(Tk& tk, ChatPipeline& pipeline, Scheduler after);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  void set_actions(WindowActions actions) { actions_ = std::move(actions); }
+  const WindowWidgets& widgets() const { return w_; }
+  // Grows with every build; timers armed for one build check it before they touch its widgets.
+  int build_count() const { return build_count_; }
+
+  void _place_window();
+  // Destroys every widget of the window and builds them anew.
+  void build_all();
+  void set_window_icon(const std::string& window);
+  void dark_title_bar(const std::string& window);
+  bool wheel_hover_enabled();
+  bool wheel_ok() const { return wheel_ok_; }
+
+  // ---- hover hints ----
+  void _tip(const std::string& widget, const std::string& text);
+  void _set_hint(const std::string& text);
+  const std::string& hover_hint() const { return hover_hint_; }
+
+  // ---- scrolling ----
+  std::string _wheel(long long delta);
+  // Tk's %W %X %Y %b %D of a wheel event anywhere in the program.
+  std::string _wheel_anywhere(const Args& e);
+  // follow = the chat view's bottom edge shows the end (the second yview fraction above 0.995).
+  void _upd_follow();
+  bool follow() const { return follow_; }
+  void set_follow(bool on) { follow_ = on; }
+
+  // ---- collapse: the regions below the header are taken away ----
+  bool collapsed() const { return collapsed_; }
+  void set_collapsed(bool on) { collapsed_ = on; }
+
+  // ---- notices ----
+  void _show_onboarding();
+  // Starts the update check (outside demo mode): the request runs on its own thread.
+  void _check_update();
+  void _open_update();
+  void show_banner(const std::string& text, const std::string& link = "", const std::string& url = "");
+  void _hide_banner();
+  void _banner_open();
+  std::string donate_url() const;
+  void _check_banners();
+  void _update_pause_bar();
+  // Set at most once by the update check's thread.
+  const std::shared_ptr<UpdateSlot>& update_info() const { return update_info_; }
+  // Tests hand in a finding without a check.
+  void set_update_info(std::shared_ptr<UpdateSlot> slot) { update_info_ = std::move(slot); }
+
+ private:
+  void _build_ui();
+  std::string _round_arrow(const std::string& parent, const std::string& kind);
+  void follow_later(int ms);
+
+  Tk& tk_;
+  ChatPipeline& pipeline_;
+  Scheduler after_;
+  WindowActions actions_;
+  WindowWidgets w_;
+  std::string title_icon_;
+  int build_count_ = 0;
+  bool wheel_ok_ = true;
+  bool follow_ = true;
+  bool collapsed_ = false;
+  std::string hover_hint_;
+  std::optional<std::string> banner_url_;
+  std::shared_ptr<UpdateSlot> update_info_;
+  AppTimer onboard_job_;
+};
+
+}  // namespace qm
