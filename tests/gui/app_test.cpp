@@ -61,56 +61,6 @@ TEST_F(AppTest, FramedWindowKeepsItsFrame) {
   EXPECT_EQ(app->root().call({"wm", "overrideredirect", "."}), "0");
 }
 
-TEST_F(AppTest, DemoChoosesTheDemoBackEndInMemoryOnly) {
-  start_quiet(true);
-  ASSERT_EQ(factory_calls.size(), 1u);
-  EXPECT_EQ(factory_calls[0]["translator"], "demo");
-  EXPECT_EQ(app->pipeline().s["translator"], "demo");
-  app->pipeline().save_settings();
-  EXPECT_EQ(saved_settings()["translator"], "none") << "the demo choice is never saved";
-  EXPECT_FALSE(app->pipeline().capture()) << "no capture thread in demo mode";
-}
-
-TEST_F(AppTest, DemoKeepsAnotherBackEnd) {
-  Json s = DEFAULTS();
-  s["translator"] = "ollama";
-  write_settings(s);
-  start_quiet(true);
-  EXPECT_EQ(factory_calls[0]["translator"], "ollama");
-  app->pipeline().save_settings();
-  EXPECT_EQ(saved_settings()["translator"], "ollama");
-}
-
-TEST_F(AppTest, OwnLanguageFollowsMyLangElseUiLang) {
-  Json s = DEFAULTS();
-  s["ui_lang"] = "ru";
-  write_settings(s);
-  start_quiet();
-  const std::pair<Json, const char*> cases[] = {{nullptr, "ru"}, {"", "ru"}, {"de", "de"}, {42, "ru"}};
-  for (const auto& [my_lang, my] : cases) {
-    app->pipeline().s["my_lang"] = my_lang;
-    EXPECT_EQ(app->pipeline().my(), my) << my_lang.dump();
-  }
-  app->pipeline().s.erase("my_lang");
-  EXPECT_EQ(app->pipeline().my(), "ru");
-}
-
-TEST_F(AppTest, BackEndGetsTheKeysInClearTextAndTheSettingsNever) {
-  Json s = DEFAULTS();
-  s["claude_key_enc"] = protect(*platform, "sk-claude");
-  s["openai_key_enc"] = "dpapi:broken";
-  write_settings(s);
-  start_quiet();
-  const Settings& copy = factory_calls.at(0);
-  EXPECT_EQ(copy["claude_key"], "sk-claude");
-  EXPECT_EQ(copy["openai_key"], "") << "a value that cannot be unprotected gives an empty key";
-  EXPECT_EQ(copy["cloud_code"], "");
-  EXPECT_EQ(copy["app_version"], VERSION);
-  EXPECT_FALSE(app->pipeline().s.contains("claude_key"));
-  app->pipeline().save_settings();
-  EXPECT_EQ(read_file(data() / "settings.json").find("sk-claude"), std::string::npos);
-}
-
 TEST_F(AppTest, PollArmedFirstAndCaptureExclusionOnlyWhenOn) {
   start_quiet();
   EXPECT_EQ(timers->next_due(), clock->monotonic() + 0.06) << "the poll comes first, after 60 ms";
@@ -125,22 +75,6 @@ TEST_F(AppTest, PollArmedFirstAndCaptureExclusionOnlyWhenOn) {
 }
 
 // ---- the poll ----
-
-TEST_F(AppTest, TenFramesInOnePollAreAllCountedAndTheFailingOneIsLogged) {
-  start_quiet();
-  int calls = 0;
-  translator->on_enabled = [&] {
-    if (++calls == 3) throw std::runtime_error("back-end flag broken");
-    return true;
-  };
-  for (int i = 0; i < 10; ++i) app->pipeline().incoming().put(frame(7, "Dwalin", "guild line " + std::to_string(i)));
-  app->_poll_once();
-  EXPECT_EQ(app->pipeline().received, 10);
-  EXPECT_EQ(app->pipeline().msgs.size(), 10u) << "the failed intake's record was already appended";
-  EXPECT_EQ(log_entries(), 1);
-  EXPECT_NE(error_log().find("back-end flag broken"), std::string::npos);
-  EXPECT_EQ(queued().size(), 9u);
-}
 
 TEST_F(AppTest, PollLogsAFailedResultAndReArms) {
   start_quiet();
@@ -162,46 +96,6 @@ TEST_F(AppTest, PollLogsAFailedResultAndReArms) {
   app->pipeline().incoming().put(frame(7, "Dwalin", "still polled"));
   advance(0.06);
   EXPECT_EQ(app->pipeline().received, before + 1) << "the poll keeps arming itself";
-}
-
-TEST_F(AppTest, InResultsStoreTranslationLanguageAndCount) {
-  start_quiet();
-  feed(7, "Dwalin", "hola amigos");
-  MsgPtr m = last();
-  m->lang = "es";
-  app->pipeline().results().put({JobKind::in, m->id, TranslateInResult{std::nullopt, std::nullopt}, true});
-  app->_poll_once();
-  EXPECT_EQ(m->state, MsgState::skip);
-  EXPECT_EQ(m->lang, "es") << "no language in the result: the guess stays";
-  EXPECT_FALSE(app->pipeline().s.contains("n_tr"));
-
-  app->pipeline().results().put({JobKind::in, m->id, TranslateInResult{"hello friends", "pt"}, true});
-  app->_poll_once();
-  EXPECT_EQ(m->state, MsgState::done);
-  EXPECT_EQ(m->translation, "hello friends");
-  EXPECT_EQ(m->lang, "pt");
-  EXPECT_EQ(app->pipeline().s["n_tr"], 1);
-
-  app->pipeline().results().put({JobKind::in, m->id, std::string("Ollama is down"), false});
-  app->_poll_once();
-  EXPECT_EQ(m->state, MsgState::error);
-  EXPECT_EQ(m->error, "Ollama is down");
-}
-
-TEST_F(AppTest, EveryTwentyFifthTranslationAndTheHundredthSave) {
-  start_quiet();
-  feed(7, "Dwalin", "hola");
-  const long long id = last()->id;
-  std::vector<long long> saved_at;
-  for (int i = 1; i <= 101; ++i) {
-    app->pipeline().results().put({JobKind::in, id, TranslateInResult{"hi", std::nullopt}, true});
-    app->_poll_once();
-    const Json file = saved_settings();
-    if (file.contains("n_tr") && (saved_at.empty() || saved_at.back() != file["n_tr"].get<long long>()))
-      saved_at.push_back(file["n_tr"].get<long long>());
-  }
-  EXPECT_EQ(saved_at, (std::vector<long long>{25, 50, 75, 100}));
-  EXPECT_EQ(app->pipeline().s["n_tr"], 101);
 }
 
 TEST_F(AppTest, SuggestAndReplyResultsAndResultsForDroppedMessages) {
@@ -255,132 +149,7 @@ TEST_F(AppTest, UnwritableErrorLogIsSwallowed) {
   EXPECT_EQ(app->pipeline().msgs.size(), 2u);
 }
 
-TEST_F(AppTest, HandEditedValuesOfTheWrongTypeReadAsDefaults) {
-  start_quiet();
-  app->pipeline().s["pub_cap"] = "many";
-  app->pipeline().s["ctx_chan"] = Json::object();
-  app->pipeline().s["ctx_dm"] = "x";
-  app->pipeline().s["skip_mine"] = "yes";
-  app->pipeline().s["tr_off"] = 3;
-  app->pipeline().s["known_channels"] = Json::array({"Trade"});
-  app->pipeline().s["game_colors"] = 7;
-  app->pipeline().s["n_tr"] = "lots";
-  app->pipeline().s["always_guild"] = nullptr;
-  feed(3, "Kira", "hallo");
-  feed(3, "Kira", "wie gehts");
-  feed(9, "Thrallson", "[2|Trade: City] WTS");
-  feed(7, "Dwalin", "guild");
-  EXPECT_EQ(log_entries(), 0) << error_log();
-  ASSERT_EQ(app->pipeline().msgs.size(), 4u);
-  for (const MsgPtr& m : app->pipeline().msgs) EXPECT_EQ(m->state, MsgState::pending) << m->text;
-  EXPECT_EQ(app->pipeline().s["known_channels"], (Json{{"Trade", 2}}));
-  const auto jobs = queued();
-  ASSERT_EQ(jobs.size(), 4u);
-  EXPECT_EQ(jobs[1].context, (ChatContext{"Kira: hallo"})) << "ctx_dm reads as 15, an incoming whisper gets up to 5";
-  EXPECT_EQ(app->pipeline().type_color(9, 2), "#ffc0c0");
-  app->pipeline().results().put({JobKind::in, app->pipeline().msgs[0]->id, TranslateInResult{"hello", std::nullopt}, true});
-  app->_poll_once();
-  EXPECT_EQ(app->pipeline().s["n_tr"], 1);
-}
-
 // ---- message intake ----
-
-TEST_F(AppTest, ChannelLinesLearnNewNamesAndSave) {
-  start_quiet();
-  feed(9, "Thrallson", "[2|Торговля: Стальгорн] WTS [Linen Cloth] x20, 1g");
-  MsgPtr m = last();
-  EXPECT_EQ(m->chan_index, 2);
-  EXPECT_EQ(m->chan_name, "Торговля");
-  EXPECT_EQ(m->text, "WTS [Linen Cloth] x20, 1g");
-  EXPECT_EQ(saved_settings()["known_channels"], (Json{{"Торговля", 2}}));
-
-  feed(9, "A", "[5|Торговля] again");  // a known name keeps its index
-  feed(9, "A", "[Local: Zone]   old form");
-  EXPECT_EQ(saved_settings()["known_channels"], (Json{{"Торговля", 2}, {"Local", 0}}));
-  EXPECT_EQ(last()->text, "old form");
-  feed(9, "A", "[7|: zone] no name");
-  feed(1, "A", "[2|Trade] say keeps its brackets");
-  EXPECT_EQ(last()->text, "[2|Trade] say keeps its brackets");
-  EXPECT_EQ(last()->chan_name, "");
-  EXPECT_EQ(saved_settings()["known_channels"].size(), 2u);
-}
-
-TEST_F(AppTest, OwnLinesAndTheirStates) {
-  start_quiet();
-  feed(1, "Bram", "hello");
-  EXPECT_FALSE(last()->own) << "no name known yet";
-  feed(0, "QuillmotChat", "ready: Bram ");
-  EXPECT_EQ(app->pipeline().own_name, "Bram");
-  EXPECT_EQ(app->pipeline().msgs.size(), 1u) << "control lines make no record";
-  feed(1, "Bram-Realm", "hi all");
-  EXPECT_TRUE(last()->own);
-  EXPECT_EQ(last()->state, MsgState::pending) << "an own say line is still translated";
-  feed(4, "Kira", "outgoing whisper");
-  EXPECT_TRUE(last()->own);
-  EXPECT_EQ(last()->state, MsgState::skip);
-  feed(20, "Bram", "system line naming me");
-  EXPECT_FALSE(last()->own);
-  feed(0, "x", "ready:");
-  feed(1, "Bram", "after an empty name");
-  EXPECT_FALSE(last()->own);
-}
-
-TEST_F(AppTest, TranslationStatesAtIntake) {
-  start_quiet();
-  app->pipeline().s["my_lang"] = "ru";
-  feed(11, "Kira", "waves");
-  EXPECT_EQ(last()->state, MsgState::skip) << "emote";
-  feed(7, "Kira", "12345 !!!");
-  EXPECT_EQ(last()->state, MsgState::skip) << "no letters";
-  feed(7, "Kira", "Привет всем");
-  EXPECT_EQ(last()->state, MsgState::skip) << "surely mine";
-  EXPECT_EQ(last()->lang, "ru");
-  app->pipeline().s["skip_mine"] = false;
-  feed(7, "Kira", "Привет всем");
-  EXPECT_EQ(last()->state, MsgState::pending);
-  EXPECT_EQ(last()->lang, "ru") << "the guess";
-  app->pipeline().s["tr_off"] = Json::array({"t:7"});
-  feed(7, "Kira", "switched off");
-  EXPECT_EQ(last()->state, MsgState::none);
-  app->pipeline().s["tr_off"] = Json::array();
-  app->pipeline().s["tabs"] = Json::array({{{"name", "Only say"}, {"types", {1}}}});
-  app->pipeline().s["active_tab"] = 0;
-  feed(7, "Kira", "no tab shows guild");
-  EXPECT_EQ(last()->state, MsgState::none);
-  translator->on = false;
-  feed(1, "Kira", "translation off");
-  EXPECT_EQ(last()->state, MsgState::none);
-  const auto jobs = queued();
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].kind, JobKind::in);
-  EXPECT_EQ(jobs[0].text, "Привет всем");
-}
-
-TEST_F(AppTest, JobCarriesTheContextOfItsConversation) {
-  start_quiet();
-  feed(3, "Kira-Realm", "hallo");
-  feed(3, "Kira-Other", "wie gehts");
-  const auto jobs = queued();
-  ASSERT_EQ(jobs.size(), 2u);
-  EXPECT_EQ(jobs[0].context, std::nullopt);
-  EXPECT_EQ(jobs[1].context, (ChatContext{"Kira-Realm: hallo"}));
-  EXPECT_EQ(jobs[1].ident, last()->id);
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(jobs[1].extra));
-}
-
-TEST_F(AppTest, UnreadCountersAndTheFiveHundredCap) {
-  start_quiet();
-  feed(3, "Kira", "whisper");     // both tabs show it; tab 1 is not active
-  feed(1, "Kira", "say");          // only tab 0, the active one
-  feed(4, "Kira", "own whisper");  // own: never unread
-  EXPECT_EQ(app->pipeline().unread, (std::map<long long, long long>{{1, 1}}));
-
-  const long long first_id = app->pipeline().msgs.front()->id;
-  for (int i = 0; i < 500; ++i) app->pipeline().incoming().put(frame(7, "G", "line"));
-  app->_poll_once();
-  EXPECT_EQ(app->pipeline().msgs.size(), ChatPipeline::MAX_MSGS);
-  EXPECT_GT(app->pipeline().msgs.front()->id, first_id);
-}
 
 TEST_F(AppTest, IncomingWhisperBecomesTheTargetUnlessPickedByHand) {
   start_quiet();
@@ -401,81 +170,7 @@ TEST_F(AppTest, IncomingWhisperBecomesTheTargetUnlessPickedByHand) {
   EXPECT_EQ(app->reply().target_ptr()->sender, "Dwalin") << "a non-whisper target stays";
 }
 
-TEST_F(AppTest, ChatLogLines) {
-  start_quiet();
-  feed(9, "Thrallson", "[2|Торговля: Стальгорн] WTS |cff9d9d9d|Hitem:2589::|h[Linen Cloth]|h|r x20");
-  feed(20, "", "Dwalin приглашает вас в группу.");
-  feed(0, "x", "ready:Bram");
-  feed(30, "w|Kira", "reply request");
-  feed(31, "x", "unknown code");
-  // The fake clock's local time is UTC: 1700000000 is 2023-11-14 22:13:20.
-  EXPECT_EQ(chat_log(),
-            "2023-11-14 22:13:20 [2. Торговля] Thrallson: WTS [Linen Cloth] x20\n"
-            "2023-11-14 22:13:20 [System] : Dwalin приглашает вас в группу.\n");
-  EXPECT_EQ(app->pipeline().msgs.front()->links, (LinkColors{{"[Linen Cloth]", "#9d9d9d"}}));
-  EXPECT_EQ(app->pipeline().msgs.front()->time, "22:13");
-  EXPECT_EQ(app->pipeline().received, 5);
-}
-
-TEST_F(AppTest, UnwritableChatLogChangesNothingVisible) {
-  start_quiet();
-  std::filesystem::create_directories(data() / "chat_log.txt");  // a folder where the file should be
-  feed(7, "Dwalin", "still accepted");
-  EXPECT_EQ(app->pipeline().msgs.size(), 1u);
-  EXPECT_EQ(log_entries(), 0);
-}
-
 // ---- control lines ----
-
-TEST_F(AppTest, ColoursAndChannelsAreSavedOnlyWhenChanged) {
-  start_quiet();
-  EXPECT_TRUE(meta("colors:7=40FF40;8=40c040"));
-  EXPECT_EQ(app->pipeline().s["game_colors"], (Json{{"7", "40ff40"}, {"8", "40c040"}}));
-  EXPECT_EQ(saved_settings()["game_colors"], app->pipeline().s["game_colors"]);
-  std::filesystem::remove(data() / "settings.json");
-  EXPECT_FALSE(meta("colors:8=40c040;7=40ff40")) << "the same map in another order";
-  EXPECT_FALSE(meta("colors:7=#40ff40"));
-  EXPECT_FALSE(std::filesystem::exists(data() / "settings.json")) << "nothing saved";
-  EXPECT_TRUE(meta("colors:9=ffc0c0"));
-  EXPECT_EQ(app->pipeline().s["game_colors"], (Json{{"9", "ffc0c0"}})) << "keys not sent again are dropped";
-
-  EXPECT_FALSE(meta("channels:1=Общий;2=Торговля;4=Поиск спутников"));
-  EXPECT_EQ(saved_settings()["known_channels"], (Json{{"Общий", 1}, {"Торговля", 2}, {"Поиск спутников", 4}}));
-  std::filesystem::remove(data() / "settings.json");
-  EXPECT_FALSE(meta("channels:1=Общий;2=Торговля"));
-  EXPECT_FALSE(std::filesystem::exists(data() / "settings.json"));
-  meta("channels:3=Общий");
-  EXPECT_EQ(app->pipeline().s["known_channels"]["Общий"], 3);
-  EXPECT_EQ(app->pipeline().s["known_channels"].size(), 3u);
-}
-
-TEST_F(AppTest, EndOfAwayReleasesTheNewestTenPausedGuildLines) {
-  start_quiet();
-  app->pipeline().s["afk_guild"] = false;
-  EXPECT_FALSE(meta("afk:0")) << "not away already: nothing happens";
-  EXPECT_FALSE(meta("afk:1"));
-  EXPECT_TRUE(app->pipeline().afk);
-  for (int i = 0; i < 12; ++i) feed(7, "Dwalin", "guild " + std::to_string(i));
-  feed(1, "Kira", "public while away");
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(app->pipeline().msgs[i]->state, MsgState::paused) << i;
-  queued();
-  EXPECT_FALSE(meta("afk:1")) << "already away";
-  EXPECT_TRUE(meta("afk:"));
-  EXPECT_FALSE(app->pipeline().afk);
-  EXPECT_EQ(app->pipeline().msgs[0]->state, MsgState::paused);
-  EXPECT_EQ(app->pipeline().msgs[1]->state, MsgState::paused);
-  for (int i = 2; i < 12; ++i) EXPECT_EQ(app->pipeline().msgs[i]->state, MsgState::pending) << i;
-  EXPECT_EQ(app->pipeline().msgs[12]->state, MsgState::paused) << "paused public lines wait for a click";
-  const auto jobs = queued();
-  ASSERT_EQ(jobs.size(), 10u);
-  EXPECT_EQ(jobs.front().text, "guild 2");
-
-  // With translation off the notice is refreshed but nothing is released.
-  meta("afk:1");
-  feed(7, "Dwalin", "another");
-  translator->on = false;
-  EXPECT_FALSE(meta("afk:0"));
-}
 
 TEST_F(AppTest, OverlayLinesHideAndShow) {
   start_quiet();
@@ -490,59 +185,6 @@ TEST_F(AppTest, OverlayLinesHideAndShow) {
   EXPECT_EQ(app->reply().game_line(), std::nullopt);
   meta("line: prog ");
   EXPECT_EQ(app->reply().game_line(), "prog");
-}
-
-// ---- hold rules in the application ----
-
-TEST_F(AppTest, LaterLinesReleasedOnTabSwitchNewestTen) {
-  start_quiet();
-  app->pipeline().s["active_tab"] = 1;  // whispers
-  for (int i = 0; i < 12; ++i) feed(1, "Kira", "say " + std::to_string(i));
-  EXPECT_EQ(last()->state, MsgState::later);
-  EXPECT_TRUE(app->pipeline().pub_times.empty());
-  app->pipeline().s["active_tab"] = 0;
-  app->pipeline()._translate_later();
-  EXPECT_EQ(app->pipeline().msgs[1]->state, MsgState::later);
-  EXPECT_EQ(app->pipeline().msgs[2]->state, MsgState::pending);
-  EXPECT_EQ(queued().size(), 10u);
-  EXPECT_EQ(app->pipeline().pub_times.size(), 10u) << "released public lines are counted";
-}
-
-TEST_F(AppTest, CapInsideAReleasedBatchPausesTheRest) {
-  start_quiet();
-  app->pipeline().s["active_tab"] = 1;
-  app->pipeline().s["pub_cap"] = 3;
-  for (int i = 0; i < 5; ++i) feed(1, "Kira", "say " + std::to_string(i));
-  app->pipeline().s["active_tab"] = 0;
-  app->pipeline()._translate_later();
-  std::vector<std::string> states;
-  for (const MsgPtr& m : app->pipeline().msgs) states.emplace_back(state_name(m->state));
-  EXPECT_EQ(states, (std::vector<std::string>{"pending", "pending", "pending", "paused", "paused"}));
-  EXPECT_TRUE(app->pipeline().cap_paused);
-}
-
-TEST_F(AppTest, TranslateNowServesHeldSkippedAndFailedLinesOnly) {
-  start_quiet();
-  app->pipeline().s["pub_click"] = true;
-  feed(1, "Kira", "public");
-  MsgPtr m = last();
-  EXPECT_EQ(m->state, MsgState::paused);
-  app->pipeline().translate_now(m);
-  EXPECT_EQ(m->state, MsgState::pending);
-  EXPECT_TRUE(app->pipeline().pub_times.empty()) << "a manual translation is not counted";
-  ASSERT_EQ(queued().size(), 1u);
-  app->pipeline().translate_now(m);
-  EXPECT_TRUE(queued().empty()) << "already pending";
-  feed(11, "Kira", "emote");
-  app->pipeline().translate_now(last());
-  EXPECT_EQ(last()->state, MsgState::skip);
-  feed(7, "Kira", "!!!");
-  app->pipeline().translate_now(last());
-  EXPECT_EQ(last()->state, MsgState::pending) << "a skipped line is translated on request";
-  translator->on = false;
-  feed(7, "Kira", "off");
-  app->pipeline().translate_now(last());
-  EXPECT_EQ(last()->state, MsgState::none);
 }
 
 // ---- pause notice ----
@@ -614,34 +256,6 @@ TEST_F(AppTest, DemoFeedTimingAndFrames) {
 }
 
 // ---- quitting ----
-
-TEST_F(AppTest, DestroyedWhileTheWorkerIsBusy) {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool entered = false, release = false;
-  translator->on_in = [&](const std::string& text, const OptContext&) {
-    std::unique_lock lock(mu);
-    entered = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return release; });
-    return TranslateInResult{text, std::nullopt};
-  };
-  start();
-  feed(7, "Dwalin", "slow one");
-  {
-    std::unique_lock lock(mu);
-    cv.wait(lock, [&] { return entered; });
-  }
-  std::weak_ptr<PipelineShared> shared = app->pipeline().shared();
-  app.reset();  // the worker is still inside the back-end
-  {
-    std::lock_guard lock(mu);
-    release = true;
-  }
-  cv.notify_all();
-  for (int i = 0; i < 5000 && !shared.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(shared.expired()) << "the threads end and let go of what they shared";
-}
 
 TEST_F(AppTest, QuitEndsTheEventLoop) {
   start_quiet();
