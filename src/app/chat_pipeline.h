@@ -69,6 +69,8 @@ struct PipelineEvent {
     suggested,     // msg: its reply suggestions (or error) arrived
     reply_done,    // a reply translation: text, ok, from_game
   };
+  PipelineEvent(Kind kind, MsgPtr msg = nullptr) : kind(kind), msg(std::move(msg)) {}
+
   Kind kind;
   MsgPtr msg;
   std::string sender;

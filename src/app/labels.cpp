@@ -5,10 +5,13 @@
 namespace qm {
 namespace {
 
+// The addon's colour for key: six hex digits without "#"; a hand-edited value that is none reads
+// as not stored.
 const std::string* stored_colour(const Json& colours, const std::string& key) {
   const auto it = colours.find(key);
   if (it == colours.end() || !it->is_string()) return nullptr;
-  return &it->get_ref<const std::string&>();
+  const std::string& colour = it->get_ref<const std::string&>();
+  return is_hex_color("#" + colour) ? &colour : nullptr;
 }
 
 const std::string* text_member(const Json& obj, const char* key) {

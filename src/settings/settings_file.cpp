@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <fstream>
@@ -432,6 +433,13 @@ const Json& setting_map(const Settings& s, std::string_view key) {
   if (const Json* v = json_member(s, key); v && v->is_object()) return *v;
   if (const Json* d = default_of(key); d && d->is_object()) return *d;
   return empty;
+}
+
+bool is_hex_color(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  for (char c : text.substr(1))
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
 }
 
 }  // namespace qm

@@ -83,6 +83,10 @@ const Json& setting_map(const Settings& s, std::string_view key);
 // The chat type codes of a tab record's "types" (integers only; anything else is skipped).
 std::vector<int> tab_types(const Json& tab);
 
+// A colour as the settings hold it: "#" and six hex digits. Anything else was edited by hand and
+// reads as its default wherever it is used, since Tk would refuse it on every redraw.
+bool is_hex_color(std::string_view text);
+
 // A value made a whole number as the loader does it: numbers cut toward zero, a text holding a whole
 // number gives that number; nullopt for anything else.
 std::optional<long long> whole_number(const Json& v);

@@ -8,17 +8,20 @@ namespace {
 
 TEST(TypeColor, ChannelThenCodeThenTableThenText) {
   Settings s = DEFAULTS();
-  s["game_colors"] = {{"c2", "112233"}, {"9", "445566"}, {"7", "40ff40"}, {"8", 123}};
+  s["game_colors"] = {{"c2", "112233"}, {"9", "445566"}, {"7", "40ff40"}, {"8", 123},
+                      {"c3", "#112233"}, {"1", "12345"}, {"5", "zzzzzz"}};
   const struct {
     int code;
     std::optional<long long> index;
     const char* colour;
   } cases[] = {
-      {9, 2, "#112233"},          {9, 3, "#445566"},  {9, std::nullopt, "#445566"},
+      {9, 2, "#112233"},          {9, 3, "#445566"},  // c3 holds "#" besides the digits  {9, std::nullopt, "#445566"},
       {9, 0, "#445566"},          {7, std::nullopt, "#40ff40"},
       {8, std::nullopt, "#40c040"},  // a stored value that is no text is passed over
       {1, std::nullopt, "#ffffff"},  {31, std::nullopt, "#f2eee4"},
       {2, 2, "#ff4040"},             // channel keys only for code 9
+      // Texts that are no colour: the code's stored colour, else the table's.
+      {1, std::nullopt, "#ffffff"},  {5, std::nullopt, "#aaaaff"},
   };
   for (const auto& c : cases) EXPECT_EQ(type_color(s, c.code, c.index), c.colour) << c.code;
 

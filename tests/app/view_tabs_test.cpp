@@ -98,6 +98,10 @@ TEST(TabBar, ColourOfARecord) {
                                          {R"({"color": null})", std::nullopt},
                                          {R"({"color": ""})", std::nullopt},
                                          {R"({"color": 5})", std::nullopt},
+                                         {R"({"color": "#12345"})", std::nullopt},
+                                         {R"({"color": "red"})", std::nullopt},
+                                         {R"({"color": "#11223g"})", std::nullopt},
+                                         {R"({"color": "#AABBCC"})", "#AABBCC"},
                                          {R"({"name": "x"})", std::nullopt},
                                          {R"([1])", std::nullopt}})
     EXPECT_EQ(tab_color(Json::parse(c.json)), c.color) << c.json;

@@ -174,14 +174,20 @@ TEST_F(ViewTest, EmptyViewWaitsThenShowsTheEmptyTabText) {
   EXPECT_EQ(tk().call({app->window().widgets().text, "get", "1.0", "end-1c"}), app->pipeline().t("tab_empty"));
 }
 
-TEST_F(ViewTest, ColourTagWithABadHandEditedColourKeepsTheFont) {
+TEST_F(ViewTest, HandEditedColoursThatAreNoneReadAsTheirDefaults) {
   Json s = DEFAULTS();
-  s["game_colors"] = Json::object({{"7", "notacolour"}});
+  s["game_colors"] = Json::object({{"7", "notacolour"}, {"8", "12345"}});
+  s["tabs"][0]["color"] = "#12345";  // Tk refuses it: every start would fail drawing the tab
   begin(false, s);
   feed(7, "Ulf", "guild line");
-  EXPECT_TRUE(app->view().color_tags().contains("cnotacolour"));
-  EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", "cnotacolour", "-font"}), "f_meta");
+  feed(8, "Ulf", "officer line");
+  const std::string guild = "c" + std::string(chat_type(7)->color);
+  EXPECT_TRUE(app->view().color_tags().contains(guild)) << "the chat type's own colour";
+  EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", guild, "-foreground"}), "#" + std::string(chat_type(7)->color));
+  EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", guild, "-font"}), "f_meta");
+  EXPECT_FALSE(app->view().color_tags().contains("c12345"));
   EXPECT_NE(tk().call({app->window().widgets().text, "get", "1.0", "end"}).find("guild line"), std::string::npos);
+  EXPECT_EQ(error_log(), "") << "the tab is drawn in the default colours";
 }
 
 TEST_F(ViewTest, ScrollPositionIsKeptWhenNotFollowing) {

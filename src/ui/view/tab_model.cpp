@@ -54,7 +54,7 @@ std::optional<std::string> tab_color(const Json& tab) {
   auto it = tab.find("color");
   if (it == tab.end() || !it->is_string()) return std::nullopt;
   std::string color = it->get<std::string>();
-  if (color.empty()) return std::nullopt;
+  if (!is_hex_color(color)) return std::nullopt;  // empty: no colour; anything else: hand-edited
   return color;
 }
 

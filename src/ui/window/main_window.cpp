@@ -35,7 +35,7 @@ std::string feed_bg(const Settings& s) {
   if (look && look->is_object() && look->contains("feed")) {
     const Json& feed = (*look)["feed"];
     if (feed.is_object() && feed.contains("color") && feed["color"].is_string() &&
-        parse_color(feed["color"].get<std::string>()))
+        is_hex_color(feed["color"].get<std::string>()))
       return feed["color"].get<std::string>();
   }
   return BG;
