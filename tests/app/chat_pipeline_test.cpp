@@ -25,12 +25,6 @@ class PipelineTest : public ::testing::Test, public test::PipelineHarness {
   }
   std::vector<TranslationJob> queued() { return pipe->jobs().drain(); }
   MsgPtr last() { return pipe->msgs.back(); }
-  int log_entries() {
-    const std::string log = error_log();
-    int n = 0;
-    for (std::size_t p = log.find("\n--- "); p != std::string::npos; p = log.find("\n--- ", p + 1)) ++n;
-    return n;
-  }
   // Without the worker and status threads, so that the tests see the jobs queued.
   ChatPipeline& start_quiet(bool demo = false) { return start(demo, false); }
 };

@@ -28,12 +28,6 @@ class AppTest : public ::testing::Test, public AppHarness {
   }
   std::vector<TranslationJob> queued() { return app->pipeline().jobs().drain(); }
   MsgPtr last() { return app->pipeline().msgs.back(); }
-  int log_entries() {
-    const std::string log = error_log();
-    int n = 0;
-    for (std::size_t p = log.find("\n--- "); p != std::string::npos; p = log.find("\n--- ", p + 1)) ++n;
-    return n;
-  }
   // Without the worker and status threads, so that the tests see the jobs queued.
   App& start_quiet(bool demo = false) { return start(demo, false); }
 };

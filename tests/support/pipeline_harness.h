@@ -106,6 +106,12 @@ struct ProgramFixture {
   Json saved_settings() const { return json_load(read_file(data() / "settings.json")).value_or(Json()); }
   std::string chat_log() const { return read_file(data() / "chat_log.txt"); }
   std::string error_log() const { return read_file(data() / "errors.log"); }
+  int log_entries() const {
+    const std::string log = error_log();
+    int n = 0;
+    for (std::size_t p = log.find("\n--- "); p != std::string::npos; p = log.find("\n--- ", p + 1)) ++n;
+    return n;
+  }
 
   // One chat frame as the capture thread would put it.
   static ChatFrame frame(int code, std::string sender, std::string text) {
