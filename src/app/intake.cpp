@@ -65,8 +65,7 @@ void App::_log(const Msg& msg) noexcept {
   try {
     const std::string line =
         chat_log_line(format_datetime(clock->local(clock->now())), chan_label(msg), msg.sender, msg.text);
-    std::ofstream out(options.paths.log_path, std::ios::binary | std::ios::app);
-    out << line;
+    append_private_file(options.paths.log_path, line);
   } catch (...) {
     // The chat log is a convenience: intake goes on as if the line had been written.
   }
