@@ -55,9 +55,9 @@ bool write_exact(int fd, const unsigned char* p, std::size_t n) {
   return true;
 }
 
-// An object of this user keeps mode when others may use it (a copy, an earlier version, a user's
-// chmod); one of another user is refused. The descriptor is the object checked, so nothing can be
-// swapped in between.
+// An object of this user that others may use (after a copy, an unpack, a chmod) is given mode
+// first; one of another user is refused. Checked and changed through the descriptor, so nothing can
+// be swapped in between.
 bool owned_and_private(int fd, mode_t type, mode_t mode) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != type || st.st_uid != ::geteuid()) return false;
