@@ -2,8 +2,6 @@
 // translation state.
 #include "app/intake.h"
 
-#include <fstream>
-
 #include "app/chat_pipeline.h"
 #include "settings/tables.h"
 #include "app/hold_rules.h"
@@ -65,8 +63,7 @@ void ChatPipeline::_log(const Msg& msg) noexcept {
   try {
     const std::string line =
         chat_log_line(format_datetime(clock_->local(clock_->now())), chan_label(msg), msg.sender, msg.text);
-    std::ofstream out(options_.paths.log_path, std::ios::binary | std::ios::app);
-    out << line;
+    append_private_file(options_.paths.log_path, line);
   } catch (...) {
     // The chat log is a convenience: intake goes on as if the line had been written.
   }

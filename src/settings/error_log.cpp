@@ -1,13 +1,10 @@
 #include "settings/error_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "base/utf8.h"
+#include "settings/settings_file.h"
 
 namespace qm {
 
@@ -35,22 +32,7 @@ bool append_error_log(const std::filesystem::path& err_path, std::string_view tr
       clock = fallback.get();
     }
     const std::string entry = error_log_entry(clock->local(clock->now()), trace);
-    int fd = ::open(err_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const char* p = entry.data();
-    std::size_t left = entry.size();
-    bool ok = true;
-    while (left > 0) {
-      ssize_t n = ::write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0 && ok;
+    return append_private_file(err_path, entry);
   } catch (...) {
     return false;
   }

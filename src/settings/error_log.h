@@ -15,8 +15,8 @@ std::string format_log_time(const LocalTime& t);
 // One entry: "\n--- " + time + " ---\n" + trace, with a line end added when the trace lacks one.
 std::string error_log_entry(const LocalTime& t, std::string_view trace);
 
-// Appends one entry to err_path (the system clock when clock is null), LF line ends. Never throws;
-// false when the entry could not be written.
+// Appends one entry to err_path (the system clock when clock is null), LF line ends; a new file is
+// readable by the user alone. Never throws; false when the entry could not be written.
 bool append_error_log(const std::filesystem::path& err_path, std::string_view trace,
                       Clock* clock = nullptr) noexcept;
 

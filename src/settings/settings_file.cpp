@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -127,6 +128,54 @@ void keep_aside(const fs::path& path) {
       fs::rename(path, target, ec);  // file systems without hard links
       return;
     }
+  }
+}
+
+// Writes all of data to fd; false on any failure.
+bool write_all(int fd, std::string_view data) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string temp_prefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
+
+// mkstemp fills its six X with ASCII letters and digits.
+bool is_temp_name(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + 6 || !starts_with(name, prefix)) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// A save killed between writing its temporary file and the rename leaves that file behind. Only
+// regular files of this user with our temporary name go; a young one may be another instance's
+// save under way, which must still find its file for the rename.
+void remove_stale_temp_files(const fs::path& path) noexcept {
+  try {
+    constexpr std::time_t kMinAge = 60;
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string prefix = temp_prefix(path);
+    const std::time_t now = std::time(nullptr);
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::path& p = it->path();
+      if (!is_temp_name(p.filename().string(), prefix)) continue;
+      struct stat st {};
+      if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+      if (now - st.st_mtime < kMinAge) continue;
+      ::unlink(p.c_str());
+    }
+  } catch (...) {
+    // Leftovers only take room; loading and saving go on.
   }
 }
 
@@ -302,6 +351,7 @@ Json migrate_tab(const Json& tab) {
 }
 
 Settings load_settings(const fs::path& settings_path, Platform& platform) {
+  remove_stale_temp_files(settings_path);
   Settings s = DEFAULTS();
   Json saved = Json::object();
   try {
@@ -329,6 +379,7 @@ std::string settings_text(const Settings& s, SaveOptions options) {
 
 bool save_settings(const Settings& s, const fs::path& settings_path, SaveOptions options) {
   try {
+    remove_stale_temp_files(settings_path);
     return write_file_atomic(settings_path, settings_text(s, options));
   } catch (...) {
     return false;
@@ -347,21 +398,10 @@ bool write_file_atomic(const fs::path& path, std::string_view content) {
   try {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string tmp = (dir / (temp_prefix(path) + "XXXXXX")).string();
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return false;
-    bool ok = true;
-    const char* p = content.data();
-    std::size_t left = content.size();
-    while (ok && left > 0) {
-      ssize_t n = ::write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else {
-        p += n;
-        left -= static_cast<std::size_t>(n);
-      }
-    }
+    bool ok = write_all(fd, content);
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
@@ -381,30 +421,42 @@ bool write_file_atomic(const fs::path& path, std::string_view content) {
   }
 }
 
+bool append_private_file(const fs::path& path, std::string_view text) noexcept {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool ok = write_all(fd, text);
+  return ::close(fd) == 0 && ok;
+}
+
 // ---- typed reads ----
 
 std::string setting_str(const Settings& s, std::string_view key, std::string_view fallback) {
-  return json_str(s, key, fallback);
+  if (const Json* v = json_member(s, key); v && v->is_string()) return v->get<std::string>();
+  if (const Json* d = default_of(key); d && d->is_string()) return d->get<std::string>();
+  return std::string(fallback);
 }
 
-std::string setting_str(const Settings& s, std::string_view key) {
-  const Json* d = default_of(key);
-  return setting_str(s, key, d && d->is_string() ? d->get_ref<const std::string&>() : "");
-}
+std::string setting_str(const Settings& s, std::string_view key) { return setting_str(s, key, ""); }
 
 std::optional<std::string> setting_opt_str(const Settings& s, std::string_view key) {
-  return json_text_member(s, key);
+  if (std::optional<std::string> v = json_text_member(s, key)) return v;
+  return json_text_member(DEFAULTS(), key);
 }
 
 long long setting_int(const Settings& s, std::string_view key, long long fallback) {
-  const Json* v = json_member(s, key);
-  if (v && v->is_number()) return whole_number(*v).value_or(fallback);
+  if (const Json* v = json_member(s, key); v && v->is_number())
+    if (std::optional<long long> n = whole_number(*v)) return *n;
+  if (const Json* d = default_of(key); d && d->is_number())
+    if (std::optional<long long> n = whole_number(*d)) return *n;
   return fallback;
 }
 
-long long setting_int(const Settings& s, std::string_view key) {
-  const Json* d = default_of(key);
-  return setting_int(s, key, d && d->is_number() ? whole_number(*d).value_or(0) : 0);
+long long setting_int(const Settings& s, std::string_view key) { return setting_int(s, key, 0); }
+
+long long setting_font_size(const Settings& s, std::string_view key) {
+  const long long size = setting_int(s, key);
+  if (size >= FONT_SIZE_MIN && size <= FONT_SIZE_MAX) return size;
+  return setting_int(DEFAULTS(), key);
 }
 
 double setting_num(const Settings& s, std::string_view key) {
@@ -414,12 +466,13 @@ double setting_num(const Settings& s, std::string_view key) {
   return d && d->is_number() ? d->get<double>() : 0.0;
 }
 
-bool setting_bool(const Settings& s, std::string_view key, bool fallback) { return json_bool(s, key, fallback); }
-
-bool setting_bool(const Settings& s, std::string_view key) {
-  const Json* d = default_of(key);
-  return setting_bool(s, key, d && d->is_boolean() && d->get<bool>());
+bool setting_bool(const Settings& s, std::string_view key, bool fallback) {
+  if (const Json* v = json_member(s, key); v && v->is_boolean()) return v->get<bool>();
+  if (const Json* d = default_of(key); d && d->is_boolean()) return d->get<bool>();
+  return fallback;
 }
+
+bool setting_bool(const Settings& s, std::string_view key) { return setting_bool(s, key, false); }
 
 const Json& setting_list(const Settings& s, std::string_view key) {
   static const Json empty = Json::array();

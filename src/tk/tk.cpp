@@ -55,6 +55,8 @@ struct State {
   Tcl_Interp* interp = nullptr;
   Tcl_Encoding utf8 = nullptr;
   Tk_Window main = nullptr;
+  Display* display = nullptr;
+  Tk_ErrorHandler x_errors = nullptr;
   std::thread::id thread;
   ErrorSink sink;
   bool closing = false;
@@ -350,6 +352,38 @@ int on_background_error(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* co
   return TCL_OK;
 }
 
+std::string x_error_trace(XErrorEvent* ev) {
+  char text[256] = "";
+  XGetErrorText(ev->display, ev->error_code, text, sizeof text);  // local tables, no request
+  char detail[160];
+  std::snprintf(detail, sizeof detail, " (code %d), request %d.%d, resource 0x%lx, serial %lu",
+                static_cast<int>(ev->error_code), static_cast<int>(ev->request_code),
+                static_cast<int>(ev->minor_code), static_cast<unsigned long>(ev->resourceid),
+                static_cast<unsigned long>(ev->serial));
+  return std::string("X error on Tk's display\nXError: ") + text + detail + "\n";
+}
+
+// Xlib's default handler ends the process at the first protocol error. Tk's own handlers (around
+// the requests Tk expects to fail) come first; whatever they leave ends here. It runs inside Xlib,
+// so it makes no request; the State is looked up, never held, as errors of earlier requests may
+// still come after the Tk object is gone.
+int on_x_error(ClientData, XErrorEvent* ev) {
+  // A window Tk still knows that someone else destroyed: Tk ignores it until it has cleaned up.
+  if (ev->error_code == BadWindow && Tk_IdToWindow(ev->display, ev->resourceid)) return 0;
+  try {
+    const std::string trace = x_error_trace(ev);
+    for (auto it = t_live.rbegin(); it != t_live.rend(); ++it)
+      if ((*it)->display == ev->display) {
+        report(**it, trace);
+        return 0;
+      }
+    write_stderr(trace);
+  } catch (...) {
+    write_stderr("X error on Tk's display (unreported)\n");
+  }
+  return 0;
+}
+
 void fire_timer(ClientData cd) {
   auto* te = static_cast<TimerEntry*>(cd);
   TimerTable& table = *te->table;
@@ -528,11 +562,16 @@ Tk::Tk(TkOptions options) : st_(std::make_unique<State>()), timers_(std::make_sh
   if (!cls.empty() && st.main) Tk_SetClass(st.main, Tk_GetUid(cls.c_str()));
 
   Tk_CreateGenericHandler(on_x_event, &st);
+  if (st.main) {
+    st.display = Tk_Display(st.main);
+    st.x_errors = Tk_CreateErrorHandler(st.display, -1, -1, -1, on_x_error, nullptr);
+  }
   Tcl_CreateObjCommand(st.interp, "qm_bgerror", on_background_error, &st, nullptr);
   try {
     call({"interp", "bgerror", "", "qm_bgerror"});
     call({"rename", "exit", ""});
   } catch (...) {
+    if (st.x_errors) Tk_DeleteErrorHandler(st.x_errors);
     Tk_DeleteGenericHandler(on_x_event, &st);
     Tcl_FreeEncoding(st.utf8);
     Tcl_DeleteInterp(st.interp);
@@ -546,6 +585,8 @@ Tk::~Tk() {
   st.closing = true;
   t_live.erase(std::remove(t_live.begin(), t_live.end(), &st), t_live.end());
   Tk_DeleteGenericHandler(on_x_event, &st);
+  // Tk may have let go of its display with the root window; a handler left behind stays harmless.
+  if (st.x_errors && st.root_alive) Tk_DeleteErrorHandler(st.x_errors);
   for (auto& [id, te] : timers_->timers) Tcl_DeleteTimerHandler(te->token);
   timers_->timers.clear();
   timers_.reset();

@@ -3,8 +3,9 @@
 // Every call is a list of words handed to Tcl_EvalObjv, one Tcl_Obj per word: text from chat
 // partners, models or settings is never parsed as a script, so "[", "$", "{" or "\" stay characters.
 // C++ callbacks live in a registry of generated Tcl command names; bind and timer scripts carry only
-// that name and Tk's %-fields. No C++ exception crosses a Tcl frame: a throwing callback and a Tcl
-// background error are both reported to the error sink and the event loop goes on.
+// that name and Tk's %-fields. No C++ exception crosses a Tcl frame: a throwing callback, a Tcl
+// background error and an X protocol error on Tk's display are reported to the error sink and the
+// event loop goes on.
 //
 // All text in and out is proper UTF-8 (Tcl keeps characters outside the BMP as surrogate pairs, so
 // Tk widget indices count such a character as two).
@@ -103,7 +104,9 @@ class Callback {
 };
 
 // Receives the trace of every error caught on the event loop: where it happened and, on its last
-// line, the error's kind and message; it ends with a line end.
+// line, the error's kind and message; it ends with a line end. X protocol errors on Tk's display
+// (which Xlib would otherwise end the process for) arrive too, from inside Xlib's error handling:
+// a sink must not call Tk or Xlib.
 using ErrorSink = std::function<void(const std::string& trace)>;
 
 // A sink that appends an errors.log entry ("\n--- <local time> ---\n" + trace) to the file at path.

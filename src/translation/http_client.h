@@ -14,7 +14,8 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  double timeout = 60.0;          // bounds the connection and every wait for answer data
+  double timeout = 60.0;          // bounds the connection and every wait for answer data; the
+                                  // whole exchange ends after twice as long
   bool follow_redirects = false;  // never for requests that carry a key or access code
 };
 

@@ -276,6 +276,20 @@ TEST_F(PipelineTest, ChatLogLines) {
   EXPECT_EQ(pipe->received, 5);
 }
 
+// It holds other players' whispers.
+TEST_F(PipelineTest, ChatLogIsReadableByTheUserAloneAndKeepsEarlierLines) {
+  test::ScopedUmask umask(022);
+  start_quiet();
+  feed(3, "Kira", "first whisper");
+  EXPECT_EQ(test::mode_of(data() / "chat_log.txt"), 0600u);
+  pipe.reset();
+  start_quiet();
+  feed(3, "Kira", "second whisper");
+  const std::string log = chat_log();
+  EXPECT_NE(log.find("first whisper"), std::string::npos) << log;
+  EXPECT_NE(log.find("second whisper"), std::string::npos) << log;
+}
+
 TEST_F(PipelineTest, UnwritableChatLogChangesNothingVisible) {
   start_quiet();
   std::filesystem::create_directories(data() / "chat_log.txt");  // a folder where the file should be

@@ -47,6 +47,40 @@ TEST_F(AppTest, RootWindowTitleTopmostMinimumSizeAndBorderless) {
   EXPECT_EQ(tk.call({"winfo", "manager", app->window().widgets().pause_row}), "") << "the pause notice starts hidden";
 }
 
+// Sizes like these once stopped every start: Tk refused them, or the X server did.
+TEST_F(AppTest, AFontSizeTkCannotUseGivesTheDefaultSize) {
+  for (const Json& size : {Json(400), Json(-1000000), Json(4294967296LL), Json(1e12), Json("big")}) {
+    SCOPED_TRACE(json_dump(size));
+    Json s = DEFAULTS();
+    s["font_size"] = size;
+    write_settings(s);
+    start_quiet();
+    Tk& tk = app->root();
+    tk.update();
+    EXPECT_EQ(tk.call({"font", "configure", "f_main", "-size"}), "11");
+    EXPECT_EQ(tk.call({"font", "configure", "f_small", "-size"}), "9");
+    EXPECT_EQ(log_entries(), 0) << error_log();
+    app.reset();
+  }
+  Json s = DEFAULTS();
+  s["font_size"] = 20;
+  write_settings(s);
+  start_quiet();
+  EXPECT_EQ(app->root().call({"font", "configure", "f_main", "-size"}), "20");
+}
+
+TEST_F(AppTest, AFontFamilyOfTheWrongTypeGivesTheDefaultFamilyEverywhere) {
+  Json s = DEFAULTS();
+  s["font_family"] = 5;
+  write_settings(s);
+  start_quiet();
+  Tk& tk = app->root();
+  const std::string family = DEFAULTS()["font_family"].get<std::string>();
+  EXPECT_EQ(tk.call({"font", "configure", "f_main", "-family"}), family);
+  for (const std::string& widget : {app->window().widgets().grip, app->window().widgets().banner_x})
+    EXPECT_EQ(tk.split_list(tk.call({widget, "cget", "-font"})).at(0), family) << widget;
+}
+
 TEST_F(AppTest, FramedWindowKeepsItsFrame) {
   Json s = DEFAULTS();
   s["frame"] = true;

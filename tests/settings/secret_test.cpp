@@ -17,6 +17,7 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::mode_of;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
@@ -35,12 +36,6 @@ class KeyStorePlatform : public FakePlatform {
  private:
   fs::path dir_;
 };
-
-mode_t mode_of(const fs::path& p) {
-  struct stat st {};
-  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
-  return st.st_mode & 07777;
-}
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
@@ -208,6 +203,59 @@ TEST(KeyStore, SystemPlatformKeepsItsKeyUnderTheUsersDataFolder) {
   ASSERT_TRUE(stored.starts_with("dpapi:"));
   EXPECT_EQ(unprotect(*x11, stored), "через платформу");
   EXPECT_EQ(mode_of(tmp / "QuillmotChat" / "keys" / "user.key"), 0600u);
+}
+
+// The system platform's key store under a temporary XDG_DATA_HOME, with one text stored.
+struct StoredKey {
+  StoredKey() : stored(protect(*x11, "geheim")) {}
+  TempDir tmp;
+  ScopedEnv xdg{"XDG_DATA_HOME", tmp.path().c_str()};
+  std::shared_ptr<Platform> x11 = make_x11_platform();
+  fs::path keys = tmp / "QuillmotChat" / "keys";
+  std::string stored;
+};
+
+// A key store from a copy, an unpack or a chmod that others may read or write.
+TEST(KeyStore, AnOpenStoreOfTheUserIsMadePrivateBeforeUse) {
+  const std::pair<mode_t, mode_t> cases[] = {{0777, 0666}, {0755, 0644}, {0700, 0640}, {0770, 0600}};
+  for (const auto& [dir_mode, file_mode] : cases) {
+    SCOPED_TRACE(std::to_string(dir_mode) + " " + std::to_string(file_mode));
+    StoredKey k;
+    ASSERT_TRUE(k.stored.starts_with("dpapi:"));
+    const std::string key = read_file(k.keys / "user.key");
+
+    // Reading back tightens the store first.
+    ASSERT_EQ(::chmod(k.keys.c_str(), dir_mode), 0);
+    ASSERT_EQ(::chmod((k.keys / "user.key").c_str(), file_mode), 0);
+    EXPECT_EQ(unprotect(*k.x11, k.stored), "geheim");
+    EXPECT_EQ(mode_of(k.keys), 0700u);
+    EXPECT_EQ(mode_of(k.keys / "user.key"), 0600u);
+
+    // So does storing with the key that is there.
+    ASSERT_EQ(::chmod(k.keys.c_str(), dir_mode), 0);
+    ASSERT_EQ(::chmod((k.keys / "user.key").c_str(), file_mode), 0);
+    EXPECT_EQ(unprotect(*k.x11, protect(*k.x11, "noch eins")), "noch eins");
+    EXPECT_EQ(mode_of(k.keys), 0700u);
+    EXPECT_EQ(mode_of(k.keys / "user.key"), 0600u);
+    EXPECT_EQ(read_file(k.keys / "user.key"), key) << "the key itself stays";
+  }
+}
+
+TEST(KeyStore, AStoreOfAnotherUserIsNeverUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making files of another user needs root";
+  const uid_t other = 65534;  // nobody
+  for (const char* what : {"folder", "key file"}) {
+    SCOPED_TRACE(what);
+    StoredKey k;
+    ASSERT_TRUE(k.stored.starts_with("dpapi:"));
+    const fs::path foreign = std::string(what) == "folder" ? k.keys : k.keys / "user.key";
+    ASSERT_EQ(::chmod(foreign.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(foreign.c_str(), other, other), 0);
+
+    EXPECT_EQ(unprotect(*k.x11, k.stored), "");
+    EXPECT_EQ(protect(*k.x11, "neu"), "");
+    EXPECT_EQ(mode_of(foreign), 0777u) << "another user's store is left as it is";
+  }
 }
 
 TEST(Base64, DecodesAsStoredValuesHaveAlwaysBeenRead) {

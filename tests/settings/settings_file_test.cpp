@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -447,6 +448,63 @@ TEST_F(SettingsFileTest, SaveIntoAMissingFolderFailsQuietly) {
   EXPECT_FALSE(save_settings(DEFAULTS(), dir / "no" / "such" / "settings.json"));
 }
 
+// Files named as a save names its temporary file; old enough that no save can be under way.
+void write_old_file(const fs::path& p) {
+  write_file(p, "{\"half\": ");
+  fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+TEST_F(SettingsFileTest, LeftoversOfAKilledSaveGoWhenTheSettingsAreNextLoadedOrSaved) {
+  // Named like ours but not ours, or ours but possibly a save under way elsewhere: they stay.
+  const std::vector<std::string> kept = {
+      ".settings.json.tmp-Ab12C",         // five characters, mkstemp always fills six
+      ".settings.json.tmp-Ab12Cd7",       // seven
+      ".settings.json.tmp-Ab_2Cd",        // a character mkstemp never uses
+      ".settings.json.tmp-Ab12Cd.keep",
+      "settings.json.tmp-Ab12Cd",         // no leading dot
+      ".other.json.tmp-Ab12Cd",           // another file's
+      ".settings.json.bak-Ab12Cd",
+      "settings.json.bad",
+  };
+  for (const std::string& name : kept) write_old_file(dir / name);
+  fs::create_directory(dir / ".settings.json.tmp-Folder");  // not a file
+  fs::last_write_time(dir / ".settings.json.tmp-Folder", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  write_file(dir / ".settings.json.tmp-Young1", "{");  // just written: maybe a save under way
+  write_file(path(), R"({"font_size": 14})");
+
+  write_old_file(dir / ".settings.json.tmp-Ab12Cd");
+  write_old_file(dir / ".settings.json.tmp-zZ09xy");
+  EXPECT_EQ(load_settings(path(), platform)["font_size"], 14);
+  std::vector<std::string> expected = kept;
+  for (const char* name : {".settings.json.tmp-Folder", ".settings.json.tmp-Young1", "settings.json"})
+    expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files_in(dir.path()), expected) << "loading removed our leftovers only";
+
+  write_old_file(dir / ".settings.json.tmp-QQ77qq");
+  ASSERT_TRUE(save_settings(DEFAULTS(), path()));
+  EXPECT_EQ(files_in(dir.path()), expected) << "saving removed our leftover only";
+  EXPECT_EQ(read_file(path()), settings_text(DEFAULTS()));
+}
+
+TEST(PrivateFiles, ANewFileIsTheUsersAloneAndAnOldOneIsAppendedTo) {
+  TempDir tmp;
+  test::ScopedUmask umask(022);
+  const fs::path fresh = tmp / "fresh.log";
+  ASSERT_TRUE(append_private_file(fresh, "one\n"));
+  ASSERT_TRUE(append_private_file(fresh, "two\n"));
+  EXPECT_EQ(read_file(fresh), "one\ntwo\n");
+  EXPECT_EQ(test::mode_of(fresh), 0600u);
+
+  const fs::path old = tmp / "old.log";
+  write_file(old, "earlier line\n");
+  ASSERT_TRUE(append_private_file(old, "later line\n"));
+  EXPECT_EQ(read_file(old), "earlier line\nlater line\n");
+
+  EXPECT_FALSE(append_private_file(tmp / "no" / "such.log", "x"));
+  EXPECT_FALSE(append_private_file(tmp.path(), "a folder"));
+}
+
 TEST_F(SettingsFileTest, DemoTranslatorStaysInMemory) {
   Settings s = load_json(R"({"translator": "none"})");
   ASSERT_TRUE(use_demo_translator(s));
@@ -566,6 +624,47 @@ TEST(SettingsTypedReads, ValuesOfTheWrongTypeReadAsTheirDefault) {
   EXPECT_TRUE(setting_bool(s, "show_ollama", true));
   EXPECT_EQ(setting_list(s, "no_such_key"), Json::array());
   EXPECT_EQ(setting_str(Json("not an object"), "mode"), "full");
+}
+
+// Two callers once read one key with different fallbacks and drew two families in one window.
+TEST_F(SettingsFileTest, AValueOfTheWrongTypeReadsAsItsDefaultWhateverFallbackTheCallerGives) {
+  const Settings s = load_json(R"({"font_family": 5, "monitor": "2", "locked": "yes", "mode": null})");
+  const std::string family = DEFAULTS()["font_family"].get<std::string>();
+  EXPECT_EQ(setting_str(s, "font_family"), family);
+  EXPECT_EQ(setting_str(s, "font_family", FONT), family);
+  EXPECT_EQ(setting_str(s, "font_family", ""), family);
+  EXPECT_EQ(setting_opt_str(s, "font_family"), family);
+  EXPECT_EQ(setting_str(s, "mode", "compact"), "full");
+  EXPECT_EQ(setting_int(s, "monitor"), 1);
+  EXPECT_EQ(setting_int(s, "monitor", 7), 1);
+  EXPECT_FALSE(setting_bool(s, "locked"));
+  EXPECT_FALSE(setting_bool(s, "locked", true));
+  // A value of the right type is read whatever the fallback.
+  const Settings t = load_json(R"({"font_family": "Noto Sans", "monitor": 3, "locked": true})");
+  EXPECT_EQ(setting_str(t, "font_family", FONT), "Noto Sans");
+  EXPECT_EQ(setting_int(t, "monitor", 7), 3);
+  EXPECT_TRUE(setting_bool(t, "locked", false));
+}
+
+TEST(SettingsTypedReads, FontSizesTkCannotUseReadAsTheDefault) {
+  struct Case {
+    const char* json;
+    long long expected;
+  };
+  const Case cases[] = {
+      {"400", 11},  {"-1000000", 11}, {"4294967296", 11}, {"1e12", 11}, {"\"big\"", 11}, {"\"20\"", 11},
+      {"true", 11}, {"null", 11},     {"[20]", 11},       {"5", 11},    {"73", 11},       {"-11", 11},
+      {"11", 11},   {"20", 20},       {"6", 6},           {"72", 72},   {"12.7", 12},     {"9.0", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    Settings s = DEFAULTS();
+    s["font_size"] = J(c.json);
+    EXPECT_EQ(setting_font_size(s, "font_size"), c.expected);
+  }
+  Settings missing = DEFAULTS();
+  missing.erase("font_size");
+  EXPECT_EQ(setting_font_size(missing, "font_size"), 11);
 }
 
 TEST(SettingsTypedReads, TabTypesSkipWhatIsNoCode) {

@@ -200,6 +200,14 @@ TEST(ErrorLog, EntriesAreAppendedWithTheClocksTime) {
             "\n--- 2023-11-14 22:13:21.500000 ---\none line without an end\n");
 }
 
+TEST(ErrorLog, ANewLogIsReadableByTheUserAlone) {
+  TempDir tmp;
+  test::ScopedUmask umask(022);
+  FakeClock clock;
+  ASSERT_TRUE(append_error_log(tmp / "errors.log", "trace\n", &clock));
+  EXPECT_EQ(test::mode_of(tmp / "errors.log"), 0600u);
+}
+
 TEST(ErrorLog, BadBytesAreReplacedAndFailuresReported) {
   TempDir tmp;
   FakeClock clock;

@@ -37,6 +37,23 @@ class LocalServer {
   std::thread thread_;
 };
 
+// A handler whose answer comes one byte every interval until bytes have gone: each wait for data
+// is short, the whole answer is slow. (A type the server does not compress: a compressor would hold
+// the bytes back until the end.)
+inline httplib::Server::Handler trickle(std::chrono::milliseconds interval, std::size_t bytes = 30) {
+  return [interval, bytes](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [interval, bytes](std::size_t offset,
+                                                                                   httplib::DataSink& sink) {
+      if (offset >= bytes) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(interval);
+      return sink.write(" ", 1);  // false once the client has gone
+    });
+  };
+}
+
 // A port on 127.0.0.1 on which nothing listens (it was free a moment ago).
 inline int unused_port() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

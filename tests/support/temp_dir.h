@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 namespace qm::test {
 
@@ -29,6 +30,24 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// The permission bits of p (07777 at most); 0 when it cannot be read.
+inline mode_t mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Sets the process's umask for one test (022, what most desktops give) and puts the old one back.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask = 022) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
 };
 
 inline std::string read_file(const std::filesystem::path& p) {

@@ -2,7 +2,10 @@
 #include "tk/tk.h"
 
 #include <gtest/gtest.h>
+// Xlib after gtest: its None macro clashes with a gtest name.
+#include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -185,6 +188,34 @@ TEST_F(TkTest, SinkThatThrowsDoesNotStopTheLoop) {
   tk_->after(1, [&] { fired = true; });
   run_until([&] { return fired; });
   EXPECT_EQ(calls, 1);
+}
+
+// Xlib's default handler would end the process at the first of these.
+TEST_F(TkTest, XProtocolErrorsOnTksDisplayAreLoggedAndTheProgramGoesOn) {
+  Display* d = tk_->x_display();
+  ASSERT_NE(d, nullptr);
+  const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(d, gone);
+  XSync(d, False);
+  ASSERT_EQ(log(), "");
+
+  XMapWindow(d, gone);  // the error comes back with the next round trip
+  XSync(d, False);
+  std::string text = log();
+  EXPECT_EQ(text.rfind("\n--- ", 0), 0u) << text;
+  EXPECT_NE(text.find("X error on Tk's display\nXError: BadWindow"), std::string::npos) << text;
+  char resource[32];
+  std::snprintf(resource, sizeof resource, "resource 0x%lx", static_cast<unsigned long>(gone));
+  EXPECT_NE(text.find(resource), std::string::npos) << text;
+
+  XWindowAttributes attributes;
+  EXPECT_EQ(XGetWindowAttributes(d, gone, &attributes), 0) << "a failed round trip reports failure";
+  EXPECT_GT(log().size(), text.size()) << "and is logged too";
+
+  EXPECT_EQ(tk_->call({"expr", "6 * 7"}), "42");
+  tk_->call({"frame", ".after_errors"});
+  show(".after_errors");
+  EXPECT_TRUE(tk_->root_alive());
 }
 
 TEST_F(TkTest, CallbackResultsAndBreak) {

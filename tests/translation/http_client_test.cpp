@@ -129,6 +129,22 @@ TEST(HttpClient, RefusedConnectionAndSlowServer) {
   }
 }
 
+TEST(HttpClient, AnAnswerThatTricklesInEndsAtTwiceTheTimeOut) {
+  LocalServer s;
+  s.server().Get("/trickle", test::trickle(std::chrono::milliseconds(300)));
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    http_exchange(get(s.url("/trickle"), {}, 1.0));
+    ADD_FAILURE() << "no time-out";
+  } catch (const HttpError& e) {
+    EXPECT_EQ(e.kind(), HttpFailure::Timeout);
+    EXPECT_EQ(e.word(), "timeout");
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(seconds, 1.5) << "data kept coming: only the overall deadline may end it";
+  EXPECT_LT(seconds, 3.5);
+}
+
 TEST(HttpClient, BodyIsCapped) {
   LocalServer s;
   s.server().Get("/big", [](const httplib::Request&, httplib::Response& res) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,19 @@ TEST(OllamaBackend, ASlowServerHitsTheTimeout) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->key, "tr_err_conn");
   EXPECT_EQ(e->kw, (Json{{"e", "timeout"}}));
+}
+
+TEST(OllamaBackend, AServerThatTricklesItsAnswerIsAConnectionErrorToo) {
+  test::LocalServer s;
+  s.server().Post("/api/chat", test::trickle(std::chrono::milliseconds(300)));
+  OllamaTranslator t("m", s.base());
+  const auto start = std::chrono::steady_clock::now();
+  auto e = error_of([&] { t._chat("s", "u", false, 1.0); });
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->key, "tr_err_conn");
+  EXPECT_EQ(e->kw, (Json{{"e", "timeout"}}));
+  EXPECT_LT(seconds, 3.5);
 }
 
 TEST(OllamaBackend, CheckReadsTheInstalledModels) {

@@ -55,12 +55,28 @@ bool write_exact(int fd, const unsigned char* p, std::size_t n) {
   return true;
 }
 
+// An object of this user that others may use (after a copy, an unpack, a chmod) is given mode
+// first; one of another user is refused. Checked and changed through the descriptor, so nothing can
+// be swapped in between.
+bool owned_and_private(int fd, mode_t type, mode_t mode) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != type || st.st_uid != ::geteuid()) return false;
+  return (st.st_mode & 077) == 0 || ::fchmod(fd, mode) == 0;
+}
+
+// The key folder when it is a real folder of this user, made 0700 when others had access.
+bool key_dir_usable(const fs::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = owned_and_private(fd, S_IFDIR, 0700);
+  ::close(fd);
+  return ok;
+}
+
 bool load_key(const fs::path& file, Key& key) {
   int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            read_exact(fd, key.data(), KEY_BYTES);
+  bool ok = owned_and_private(fd, S_IFREG, 0600) && read_exact(fd, key.data(), KEY_BYTES);
   ::close(fd);
   return ok;
 }
@@ -69,15 +85,14 @@ bool load_key(const fs::path& file, Key& key) {
 // linked into place, so a second process never reads a half-written key and never replaces one.
 bool load_or_create_key(const fs::path& dir, Key& key) {
   const fs::path file = dir / KEY_FILE;
-  if (load_key(file, key)) return true;
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(file, ec))) return false;  // damaged: never replace stored keys
-
   // Parents as usual, the key folder itself private.
   fs::create_directories(dir.parent_path(), ec);
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if (!key_dir_usable(dir)) return false;
+
+  if (load_key(file, key)) return true;
+  if (fs::exists(fs::symlink_status(file, ec))) return false;  // damaged: never replace stored keys
 
   std::string tmp = (dir / ".user.key.XXXXXX").string();
   int fd = ::mkstemp(tmp.data());  // mode 0600
@@ -135,7 +150,7 @@ std::optional<std::string> unprotect_with_user_key(const std::string& key_dir, c
   if (key_dir.empty() || sodium_init() < 0) return std::nullopt;
   if (blob.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return std::nullopt;
   Key key;
-  if (!load_key(fs::path(key_dir) / KEY_FILE, key)) return std::nullopt;
+  if (!key_dir_usable(key_dir) || !load_key(fs::path(key_dir) / KEY_FILE, key)) return std::nullopt;
   const auto* in = reinterpret_cast<const unsigned char*>(blob.data());
   const std::size_t box_len = blob.size() - crypto_secretbox_NONCEBYTES;
   std::vector<unsigned char> plain(box_len - crypto_secretbox_MACBYTES);

@@ -32,7 +32,7 @@ void Appearance::_resolve_font() {}
 void Appearance::_apply_fonts() {
   const Settings& s = pipeline_.s;
   const std::string family = setting_str(s, "font_family");
-  const long long size = setting_int(s, "font_size");
+  const long long size = setting_font_size(s, "font_size");
   const long long small = std::max<long long>(8, size - 2);
   const std::vector<std::string> existing = tk_.call_list({"font", "names"});
   auto make = [&](const std::string& name, long long points, const char* weight) {
