@@ -24,7 +24,8 @@ namespace qm {
 
 class Dialog;
 
-// The open dialogs of one host, each kept until its window is destroyed.
+// The open dialogs of one host, each kept until its window is destroyed. Letting the set go never
+// touches Tk, so it may outlive the Tk object; close_all needs the Tk object alive.
 class DialogSet {
  public:
   DialogSet();

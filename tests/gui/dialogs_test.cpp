@@ -12,6 +12,7 @@
 #include "dialogs/tab_dialog.h"
 #include "dialogs/tr_channels_dialog.h"
 #include "support/fake_dialog_host.h"
+#include "support/tk_wait.h"
 #include "ui/window/widgets.h"
 
 namespace qm {
@@ -78,28 +79,20 @@ class DialogsTest : public ::testing::Test {
   std::string cget(const std::string& w, const char* opt) { return tk().call({w, "cget", opt}); }
   bool exists(const std::string& w) { return tk().call_int({"winfo", "exists", w}) != 0; }
   bool packed(const std::string& w) { return tk().call({"winfo", "manager", w}) == "pack"; }
-  // The first widget under w (depth first) whose -text is text; empty when none is.
-  std::string find_text(const std::string& w, const std::string& text) {
+  // The first widget under w (depth first) whose option has value; empty when none has.
+  std::string find_widget(const std::string& w, const char* option, const std::string& value) {
     for (const std::string& child : tk().call_list({"winfo", "children", w})) {
       try {
-        if (cget(child, "-text") == text) return child;
+        if (cget(child, option) == value) return child;
       } catch (const TclError&) {
       }
-      if (std::string found = find_text(child, text); !found.empty()) return found;
+      if (std::string found = find_widget(child, option, value); !found.empty()) return found;
     }
     return "";
   }
+  std::string find_text(const std::string& w, const std::string& text) { return find_widget(w, "-text", text); }
   // The check box bound to the Tk variable var.
-  std::string box_of(const std::string& w, const std::string& var) {
-    for (const std::string& child : tk().call_list({"winfo", "children", w})) {
-      try {
-        if (cget(child, "-variable") == var) return child;
-      } catch (const TclError&) {
-      }
-      if (std::string found = box_of(child, var); !found.empty()) return found;
-    }
-    return "";
-  }
+  std::string box_of(const std::string& w, const std::string& var) { return find_widget(w, "-variable", var); }
   // A left press as the user gives it (the program's buttons act on the press).
   void press(const std::string& w) {
     ASSERT_FALSE(w.empty());
@@ -108,15 +101,7 @@ class DialogsTest : public ::testing::Test {
     tk().update();
   }
   void press_text(const std::string& window, const std::string& text) { press(find_text(window, text)); }
-  bool until(const std::function<bool()>& pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      tk().update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
+  bool until(const std::function<bool()>& pred) { return test::run_events_until(tk(), pred); }
   std::vector<std::string> tab_names() {
     std::vector<std::string> out;
     for (const Json& t : host->tabs()) out.push_back(host->tab_title(t));
@@ -567,6 +552,16 @@ TEST_F(DialogsTest, TheHostClosesEveryOpenDialog) {
   EXPECT_EQ(host->dialogs().size(), 0u);
   EXPECT_TRUE(a.expired() && b.expired() && c.expired());
   EXPECT_FALSE(exists(w));
+}
+
+TEST_F(DialogsTest, TheTkObjectMayEndBeforeTheOpenDialogs) {
+  const auto a = TabDialog::open(*host, 0);
+  const auto b = TrChannelsDialog::open(*host, std::make_shared<TrOffList>());
+  host->end_tk();
+  // Held until the set goes; letting them go then must touch nothing of the ended Tk object.
+  EXPECT_FALSE(a.expired());
+  host.reset();
+  EXPECT_TRUE(a.expired() && b.expired());
 }
 
 // Screenshots for a look by eye: QM_SCREENSHOT_DIR=folder.

@@ -68,6 +68,8 @@ class FakeDialogHost : public DialogHost {
   std::string donate_url() const override { return std::string(DONATE_URL) + donate_currency; }
   void dark_title_bar(const std::string& window) override { dark.push_back(window); }
   DialogSet& dialogs() override { return set; }
+  // Ends the Tk object now, before the dialogs it holds are let go of.
+  void end_tk() { tk_.reset(); }
 
   Json& tabs() {
     if (!s.contains("tabs") || !s["tabs"].is_array()) s["tabs"] = Json::array();
