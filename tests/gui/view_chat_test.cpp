@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/app_harness.h"
+#include "support/tk_wait.h"
 #include "ui/view/status_model.h"
 #include "ui/view/view_state.h"
 #include "ui/window/update_check.h"
@@ -77,15 +78,7 @@ class ViewTest : public ::testing::Test, public AppHarness {
   }
 
   // Runs Tk's events until pred holds (the X server answers within a few rounds).
-  bool pump_until(const std::function<bool()>& pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      tk().update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
+  bool pump_until(const std::function<bool()>& pred) { return test::run_events_until(tk(), pred); }
   void xdo(const std::string& args) {
     tk().call({"update"});
     ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;

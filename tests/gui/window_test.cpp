@@ -12,6 +12,7 @@
 
 #include "support/app_harness.h"
 #include "support/local_server.h"
+#include "support/tk_wait.h"
 #include "translation/cloud.h"
 #include "ui/window/update_check.h"
 #include "ui/window/widgets.h"
@@ -47,15 +48,7 @@ class WindowTest : public ::testing::Test, public AppHarness {
     tk().update();
   }
   // Handles X events until pred holds (at most five seconds of real time).
-  bool until(const std::function<bool()>& pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!pred()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      tk().update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
+  bool until(const std::function<bool()>& pred) { return test::run_events_until(tk(), pred); }
   int top_line() {
     const std::string idx = tk().call({app->window().widgets().text, "index", "@0,0"});
     return std::stoi(idx.substr(0, idx.find('.')));

@@ -1,0 +1,66 @@
+// What the dialogs need from the rest of the program. The application implements it; the dialogs
+// know nothing else of it, so they can be built and tested against a small fake over a real Tk root.
+//
+// Everything is called on the GUI thread only.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/json.h"
+#include "settings/i18n.h"
+#include "settings/settings_file.h"
+#include "tk/tk.h"
+
+namespace qm {
+
+class DialogSet;
+
+// A tab's identity while the program runs: it stays with the tab when other tabs are added or
+// deleted, and no other tab ever gets it. The settings file does not store it.
+using TabKey = std::uint64_t;
+
+class DialogHost {
+ public:
+  virtual ~DialogHost() = default;
+
+  // The Tk object of the main window; dialogs are its children.
+  virtual Tk& tk() = 0;
+  // The path of the main window: dialogs are transient for it and placed beside it.
+  virtual std::string main_window() const { return "."; }
+  // The UI text object in use now. A dialog takes it when it opens and keeps it.
+  virtual TrPtr T() const = 0;
+  // The family of the interface fonts (resolved from the font_family setting). Dialogs use it with
+  // their own fixed sizes and the fixed palette, never the user's look.
+  virtual std::string font_family() const = 0;
+
+  // The settings record, read when a dialog opens: "tabs" and "known_channels".
+  virtual const Settings& settings() const = 0;
+  // "#rrggbb" of a chat type code, for code 9 with a channel number the game's colour of that
+  // channel where the addon reported one.
+  virtual std::string type_color(int code, std::optional<long long> chan_index = std::nullopt) const = 0;
+  // The title the tab bar shows for a tab record: its name, else its preset's text, else "?".
+  virtual std::string tab_title(const Json& tab) const = 0;
+
+  // The key of the tab at index of the setting "tabs"; nullopt when there is no such tab.
+  virtual std::optional<TabKey> tab_key(std::size_t index) = 0;
+  // Where the tab with key stands in "tabs" now; nullopt once it was deleted.
+  virtual std::optional<std::size_t> tab_index(TabKey key) = 0;
+  // Stores a tab record: with nullopt appended as a new last tab (with a new key), otherwise in
+  // place of the record at index (which keeps its key). Then the tab becomes the active one, the
+  // settings file is saved and the tab bar and the chat view are redrawn.
+  virtual void save_tab(std::optional<std::size_t> index, Json tab) = 0;
+
+  // Opens an http or https link through the platform's link opener (never a shell).
+  virtual bool open_link(const std::string& url) = 0;
+  // The donation page address for the interface language in use.
+  virtual std::string donate_url() const = 0;
+  // Gives a dialog window the system's dark title bar where there is one; failures are ignored.
+  virtual void dark_title_bar(const std::string& window) = 0;
+
+  // The open dialogs; the host closes them all when it rebuilds the main window.
+  virtual DialogSet& dialogs() = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,72 @@
+// The arithmetic and the lists of the dialogs that need no window: where a dialog goes beside the
+// main window, how a two-column grid of check boxes fills, the hourly cap read from its spin box,
+// the rows of numbered channels and the list of chats that are not translated automatically.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/json.h"
+#include "settings/i18n.h"
+
+namespace qm {
+
+struct ScreenPos {
+  int x = 0, y = 0;
+  bool operator==(const ScreenPos&) const = default;
+};
+
+// Left of the main window with a 12-pixel gap, or overlapping it 40 pixels in from its left edge
+// when there is no room; top-aligned with it, but lifted so that 60 pixels stay free under the
+// dialog, and never above the top of the screen.
+ScreenPos dialog_position(int main_x, int main_y, int width, int height, int screen_height);
+
+struct GridCell {
+  std::size_t row = 0, column = 0;
+  bool operator==(const GridCell&) const = default;
+};
+
+// The cells of count check boxes in two columns, filled column by column; the first column takes
+// the extra one of an odd count.
+std::vector<GridCell> grid_cells(std::size_t count);
+
+// The hourly cap a spin box text stands for: the number when the text (white space around it
+// left out) is all decimal digits, else 0 (the "off" entry, or anything typed by hand).
+long long cap_value(std::string_view text);
+
+// One numbered channel of the setting known_channels.
+struct ChannelRow {
+  std::string name;
+  long long number = 0;  // 0: the game did not say
+  std::string label;     // "2. Trade", or the name alone without a number
+  bool operator==(const ChannelRow&) const = default;
+};
+
+// The channels of known_channels (name -> number; 0, null or a value that is no whole number
+// meaning unknown), numbered ones first in number order, then the others by name; names compare
+// code point by code point.
+std::vector<ChannelRow> channel_rows(const Json& known_channels);
+
+// ---- chats translated automatically ----
+
+// The chat items of the translation choice, in table order: those never translated are left out.
+std::vector<ChatItem> tr_chat_items();
+// The tr_off key of a chat item ("t:" and its head code) and of a numbered channel ("c:" and name).
+std::string tr_item_key(const ChatItem& item);
+std::string tr_channel_key(const std::string& name);
+
+// One row of the dialog: its tr_off key and whether its box is checked (translated automatically).
+struct TrChoice {
+  std::string key;
+  bool translated = true;
+};
+// The working list after a save: the entries that no row stands for stay as they were, in their
+// order; then the key of every unchecked row follows, in row order, once.
+std::vector<std::string> merge_tr_off(const std::vector<std::string>& current, const std::vector<TrChoice>& rows);
+
+// The note shown in place of the channel rows while the addon has reported no channel.
+std::string channels_none_note(const Tr& T);
+
+}  // namespace qm
