@@ -12,14 +12,11 @@
 #include "settings/i18n.h"
 #include "settings/settings_file.h"
 #include "tk/tk.h"
+#include "ui/view/tab_keys.h"
 
 namespace qm {
 
 class DialogSet;
-
-// A tab's identity while the program runs: it stays with the tab when other tabs are added or
-// deleted, and no other tab ever gets it. The settings file does not store it.
-using TabKey = std::uint64_t;
 
 class DialogHost {
  public:

@@ -1,19 +1,29 @@
-// Stand-in until the tab editor is built: its entry point opens an empty editor window that names
-// the tab, so that the tab bar's double click and "+" button lead somewhere.
+// The tab editor's entry point and the tab list as the dialogs see it.
 #include "dialogs/dialogs.h"
+#include "dialogs/tab_dialog.h"
 
 namespace qm {
 
+std::string Dialogs::font_family() const { return setting_str(pipeline_.s, "font_family"); }
+
 void Dialogs::open_tab_editor(std::optional<long long> index) {
-  Tk& tk = tk_;
-  const std::string w = ".tabeditor";
-  if (tk.call_int({"winfo", "exists", w}) != 0) tk.call({"destroy", w});
-  tk.call({"toplevel", w, "-bg", PANEL});
-  const Json& tabs = setting_list(pipeline_.s, "tabs");
-  const bool known = index && *index >= 0 && *index < static_cast<long long>(tabs.size());
-  tk.call({"wm", "title", w,
-           known ? pipeline_.tab_title(tabs[static_cast<std::size_t>(*index)]) : pipeline_.t("tip_newtab")});
-  tk.call({"wm", "attributes", w, "-topmost", 1});
+  std::optional<std::size_t> at;
+  if (index && *index >= 0) at = static_cast<std::size_t>(*index);
+  TabDialog::open(*this, at);
+}
+
+std::optional<TabKey> Dialogs::tab_key(std::size_t index) {
+  return view_.tab_keys().key_at(index, setting_list(pipeline_.s, "tabs").size());
+}
+
+std::optional<std::size_t> Dialogs::tab_index(TabKey key) {
+  return view_.tab_keys().index_of(key, setting_list(pipeline_.s, "tabs").size());
+}
+
+void Dialogs::save_tab(std::optional<std::size_t> index, Json tab) {
+  std::optional<long long> at;
+  if (index) at = static_cast<long long>(*index);
+  view_.save_tab(at, tab);
 }
 
 }  // namespace qm

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/labels.h"
-#include "dialogs/tab_keys.h"
+#include "ui/view/tab_keys.h"
 #include "dialogs/tab_record.h"
 #include "settings/tables.h"
 

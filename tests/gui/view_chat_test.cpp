@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "dialogs/tab_dialog.h"
 #include "support/app_harness.h"
 #include "support/tk_wait.h"
 #include "ui/view/status_model.h"
@@ -40,6 +41,7 @@ class ViewTest : public ::testing::Test, public AppHarness {
     return *app;
   }
   Tk& tk() { return app->root(); }
+  std::vector<std::weak_ptr<TabDialog>> editors() { return app->dialogs().dialogs().of_kind<TabDialog>(); }
   MsgPtr feed(int code, const std::string& sender, const std::string& text) {
     app->pipeline().incoming().put(frame(code, sender, text));
     app->_poll_once();
@@ -398,13 +400,15 @@ TEST_F(ViewTest, DoubleClickOnATabOpensTheEditorDespiteTheRebuild) {
   xdo("mousemove " + whisper_at + " click 1");
   ASSERT_TRUE(pump_until([&] { return setting_int(app->pipeline().s, "active_tab") == 1; }));
   for (int i = 0; i < 10; ++i) tk().update();
-  EXPECT_EQ(tk().call_int({"winfo", "exists", ".tabeditor"}), 0) << "a single click only selects";
+  EXPECT_TRUE(editors().empty()) << "a single click only selects";
 
   // Two presses on an inactive tab: the first selects it and replaces every canvas of the bar.
   std::this_thread::sleep_for(std::chrono::milliseconds(kTabDoubleClickMs + 100));
   xdo("mousemove " + all_at + " click --repeat 2 --delay 80 1");
-  ASSERT_TRUE(pump_until([&] { return tk().call_int({"winfo", "exists", ".tabeditor"}) == 1; }));
-  EXPECT_EQ(tk().call({"wm", "title", ".tabeditor"}), "All");
+  ASSERT_TRUE(pump_until([&] { return editors().size() == 1; }));
+  const std::shared_ptr<TabDialog> editor = editors()[0].lock();
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(tk().call({editor->name_entry(), "get"}), "All") << "the editor of the tab pressed twice";
   EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 0);
 }
 

@@ -9,7 +9,7 @@
 
 #include "app/labels.h"
 #include "dialogs/dialog.h"
-#include "dialogs/tab_keys.h"
+#include "ui/view/tab_keys.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
 #include "support/temp_dir.h"

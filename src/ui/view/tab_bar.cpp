@@ -142,6 +142,7 @@ void ChatView::save_tab(std::optional<long long> index, const Json& tab) {
   Json& tabs = s["tabs"];
   if (!index || *index < 0 || *index >= static_cast<long long>(tabs.size())) {
     tabs.push_back(tab);
+    tab_keys_.appended(tabs.size());
     index = static_cast<long long>(tabs.size()) - 1;
   } else {
     tabs[static_cast<std::size_t>(*index)] = tab;
@@ -155,6 +156,7 @@ void ChatView::delete_tab(long long index) {
   Json& tabs = s["tabs"];
   if (tabs.size() <= 1 || index < 0 || index >= static_cast<long long>(tabs.size())) return;
   tabs.erase(tabs.begin() + index);
+  tab_keys_.erased(static_cast<std::size_t>(index), tabs.size());
   pipeline_.unread.clear();
   select_tab(active_after_delete(setting_int(s, "active_tab"), tabs.size()));
 }

@@ -7,12 +7,15 @@
 // names no tab rather than a wrong one.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "dialogs/dialog_host.h"
-
 namespace qm {
+
+// A tab's identity while the program runs: it stays with the tab when other tabs are added or
+// deleted, and no other tab ever gets it. The settings file does not store it.
+using TabKey = std::uint64_t;
 
 class TabKeys {
  public:

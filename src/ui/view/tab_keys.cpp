@@ -1,4 +1,4 @@
-#include "dialogs/tab_keys.h"
+#include "ui/view/tab_keys.h"
 
 #include <algorithm>
 

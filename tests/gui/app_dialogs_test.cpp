@@ -1,0 +1,120 @@
+// test-labels: gui
+// The tab editor and the channels dialog on the running program: opened from the tab bar, saved
+// into the tab bar and the settings file, and bound to their tab while other tabs come and go.
+#include <gtest/gtest.h>
+
+#include "dialogs/tab_dialog.h"
+#include "dialogs/tr_channels_dialog.h"
+#include "support/app_harness.h"
+#include "ui/view/view_state.h"
+
+namespace qm {
+namespace {
+
+class AppDialogsTest : public ::testing::Test, public test::AppHarness {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    Json s = DEFAULTS();
+    s["onboarded"] = true;
+    s["known_channels"] = {{"Trade", 2}, {"General", 1}, {"LookingForGroup", 4}};
+    write_settings(s);
+    start(false, false);
+    tk().update();
+  }
+  Tk& tk() { return app->root(); }
+  std::vector<std::weak_ptr<TabDialog>> editors() { return app->dialogs().dialogs().of_kind<TabDialog>(); }
+  std::shared_ptr<TabDialog> only_editor() {
+    const auto open = editors();
+    return open.size() == 1 ? open[0].lock() : nullptr;
+  }
+  void press(const std::string& w) {
+    tk().update();
+    tk().call({"event", "generate", w, "<Button-1>"});
+    tk().update();
+  }
+  std::string find_text(const std::string& w, const std::string& text) {
+    for (const std::string& child : tk().call_list({"winfo", "children", w})) {
+      try {
+        if (tk().call({child, "cget", "-text"}) == text) return child;
+      } catch (const TclError&) {
+      }
+      if (std::string found = find_text(child, text); !found.empty()) return found;
+    }
+    return "";
+  }
+  void rename(const TabDialog& ed, const std::string& name) {
+    tk().call({ed.name_entry(), "delete", 0, "end"});
+    tk().call({ed.name_entry(), "insert", 0, name});
+  }
+  std::vector<std::string> saved_names() {
+    std::vector<std::string> out;
+    for (const Json& t : saved_settings()["tabs"]) out.push_back(app->pipeline().tab_title(t));
+    return out;
+  }
+};
+
+TEST_F(AppDialogsTest, PlusOpensANewTabWhoseSaveReachesTheTabBarAndTheFile) {
+  const std::vector<std::string> bar = tk().call_list({"winfo", "children", app->window().widgets().tabbar});
+  ASSERT_EQ(bar.size(), 3u) << "two tabs and the + button";
+  press(bar.back());
+  std::shared_ptr<TabDialog> ed = only_editor();
+  ASSERT_TRUE(ed);
+  tk().call({"update"});
+  EXPECT_FALSE(ed->key().has_value()) << "a new tab";
+  EXPECT_EQ(tk().call({"focus"}), ed->name_entry());
+  rename(*ed, "Trade talk");
+  press(find_text(ed->window(), app->pipeline().t("save")));
+  EXPECT_TRUE(editors().empty()) << "Save closes the editor";
+  EXPECT_EQ(saved_names(), (std::vector<std::string>{"All", "Whisper", "Trade talk"}));
+  EXPECT_EQ(saved_settings()["active_tab"], 2);
+  EXPECT_EQ(app->view().view_state().tab_canvases.size(), 3u) << "the bar shows the new tab";
+}
+
+TEST_F(AppDialogsTest, AnEditorWhoseTabMovedUpSavesThatTab) {
+  app->view().save_tab(std::nullopt, {{"name", "Third"}, {"types", {7}}});
+  app->dialogs().open_tab_editor(2);
+  std::shared_ptr<TabDialog> ed = only_editor();
+  ASSERT_TRUE(ed);
+  app->view().delete_tab(0);  // "Third" now stands at index 1
+  rename(*ed, "Guild only");
+  press(find_text(ed->window(), app->pipeline().t("save")));
+  EXPECT_EQ(saved_names(), (std::vector<std::string>{"Whisper", "Guild only"}));
+
+  app->dialogs().open_tab_editor(1);
+  ed = only_editor();
+  ASSERT_TRUE(ed);
+  app->view().delete_tab(1);
+  rename(*ed, "Back again");
+  press(find_text(ed->window(), app->pipeline().t("save")));
+  EXPECT_EQ(saved_names(), (std::vector<std::string>{"Whisper", "Back again"})) << "its tab was gone: a new one";
+}
+
+TEST_F(AppDialogsTest, ARebuildClosesTheOpenEditor) {
+  app->dialogs().open_tab_editor(0);
+  ASSERT_EQ(editors().size(), 1u);
+  app->build_all();
+  tk().update();
+  EXPECT_TRUE(editors().empty());
+}
+
+TEST_F(AppDialogsTest, ChannelsDialogListsTheKnownChannelsInTheirOrderAndSavesTheWorkingList) {
+  auto working = std::make_shared<TrOffList>(TrOffList{"c:Trade"});
+  std::shared_ptr<TrChannelsDialog> dlg = TrChannelsDialog::open(app->dialogs(), working).lock();
+  ASSERT_TRUE(dlg);
+  tk().update();
+  const std::string general = find_text(dlg->window(), "1. General");
+  const std::string trade = find_text(dlg->window(), "2. Trade");
+  const std::string lfg = find_text(dlg->window(), "4. LookingForGroup");
+  ASSERT_FALSE(general.empty() || trade.empty() || lfg.empty());
+  auto y = [&](const std::string& w) { return tk().call_int({"winfo", "rooty", w}) * 10000 + tk().call_int({"winfo", "rootx", w}); };
+  EXPECT_LT(std::min(y(general), y(trade)), y(lfg)) << "in the order of their numbers, column by column";
+  tk().call({general, "invoke"});  // General off
+  dlg->save();
+  EXPECT_EQ(*working, (TrOffList{"c:General", "c:Trade"}));
+  EXPECT_FALSE(saved_settings().contains("tr_off") && saved_settings()["tr_off"] != Json::array())
+      << "only the working list changed";
+}
+
+}  // namespace
+}  // namespace qm
