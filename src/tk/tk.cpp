@@ -495,6 +495,12 @@ bool ring_bell() {
   }
 }
 
+_XDisplay* live_x_display() {
+  if (t_live.empty()) return nullptr;
+  State& st = *t_live.back();
+  return st.root_alive ? Tk_Display(st.main) : nullptr;
+}
+
 // ---- timers ----
 
 void TimerHandle::cancel() {

@@ -116,6 +116,10 @@ void set_app_class(const std::string& name);
 // Rings the bell of the live Tk object of this thread; false when there is none.
 bool ring_bell();
 
+// The X display of the live Tk object of this thread, for window operations of the platform
+// layer; null when there is none.
+_XDisplay* live_x_display();
+
 namespace tk_detail {
 struct State;
 struct TimerTable;
