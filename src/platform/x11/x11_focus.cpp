@@ -56,17 +56,24 @@ bool inside(Display* d, Window w, Window wrapper) {
   return false;
 }
 
+// The toplevel's wrapper and the window that holds the focus now; false when the toplevel is
+// gone or has no wrapper.
+bool wrapper_and_focus(Display* d, Window toplevel, ErrorTrap& trap, Window& wrapper, Window& focus) {
+  wrapper = wrapper_of(d, toplevel);
+  if (wrapper == 0 || trap.failed()) return false;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return !trap.failed();
+}
+
 }  // namespace
 
 bool X11Focus::take(unsigned long window) {
   Display* d = live_x_display();
   if (!d || window == 0) return false;
   ErrorTrap trap(d);
-  const Window wrapper = wrapper_of(d, window);
-  if (wrapper == 0 || trap.failed()) return false;
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(d, &focus, &revert);
+  Window wrapper = 0, focus = 0;
+  if (!wrapper_and_focus(d, window, trap, wrapper, focus)) return false;
   if (!inside(d, focus, wrapper)) {
     kept_ = focus;
     have_kept_ = focus != None;
@@ -82,12 +89,8 @@ bool X11Focus::give_back(unsigned long window) {
   have_kept_ = false;
   kept_ = 0;
   ErrorTrap trap(d);
-  const Window wrapper = wrapper_of(d, window);
-  if (wrapper == 0 || trap.failed()) return false;
-  Window focus = 0;
-  int revert = 0;
-  XGetInputFocus(d, &focus, &revert);
-  if (!inside(d, focus, wrapper) || trap.failed()) return false;
+  Window wrapper = 0, focus = 0;
+  if (!wrapper_and_focus(d, window, trap, wrapper, focus) || !inside(d, focus, wrapper)) return false;
   if (kept == PointerRoot) {
     XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
     return !trap.failed();

@@ -1,5 +1,6 @@
 #include "ui/reply/reply_plan.h"
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,17 @@ namespace qm {
 namespace {
 
 bool set_and_not_empty(const OptText& t) { return t && !t->empty(); }
+
+// A chat type code or channel index as the addon writes it in decimal; nullopt when it is none.
+// An empty index means 0.
+std::optional<int> chat_code(const std::string& text) {
+  const std::optional<long long> v = py_int(text);
+  if (!v || *v < INT_MIN || *v > INT_MAX) return std::nullopt;
+  return static_cast<int>(*v);
+}
+std::optional<long long> index_text(const std::string& text) {
+  return text.empty() ? std::optional<long long>(0) : py_int(text);
+}
 
 // Where a reply goes and what its confirmation names.
 struct Address {
@@ -56,10 +68,10 @@ ReplyPlan plan_game_channel(const ReplyState& st, const ReplyEnv& env, std::stri
   std::vector<std::string> parts = py_split(field, "|", 3);
   parts.resize(parts.size() + 3);
   const std::string& name = parts[3];
-  std::optional<long long> code = py_int(parts[1]);
-  std::optional<long long> index = parts[2].empty() ? std::optional<long long>(0) : py_int(parts[2]);
+  std::optional<int> code = chat_code(parts[1]);
+  std::optional<long long> index = index_text(parts[2]);
   if (!code || !index) code = index = 0;
-  const int c = static_cast<int>(*code == static_cast<int>(*code) ? *code : 0);
+  const int c = *code;
   const long long idx = *index;
 
   ReplyPlan plan;
@@ -180,10 +192,10 @@ std::optional<ReplyMode> game_line_mode(const Msg* target, std::string_view key)
   if (key.starts_with("c|")) {
     std::vector<std::string> parts = py_split(key, "|");
     parts.resize(parts.size() + 3);
-    const std::optional<long long> code = py_int(parts[1]);
-    const std::optional<long long> index = parts[2].empty() ? std::optional<long long>(0) : py_int(parts[2]);
-    if (!code || !index || *code != static_cast<int>(*code)) return std::nullopt;
-    if (same_channel(static_cast<int>(*code), target->code) &&
+    const std::optional<int> code = chat_code(parts[1]);
+    const std::optional<long long> index = index_text(parts[2]);
+    if (!code || !index) return std::nullopt;
+    if (same_channel(*code, target->code) &&
         (*code != 9 || *index == 0 || target->chan_index == *index))
       return ReplyMode::Chan;
   }

@@ -115,7 +115,7 @@ struct ReplyRequest {
   bool model_text = false;  // the copied text will come from the model (a job's answer, a chip)
   std::string text;         // what the model gets, or what is copied
   std::string command;      // chat command in front of the line; empty for none
-  std::string dest;         // destination named by the confirmation; empty for none
+  std::string dest;         // destination named by the confirmation, worded now; empty for none
   std::string warn_key;     // UI key of a warning above the confirmation; empty for none
   OptText lang;             // job: target language; none: the sample's
   OptText sample;           // job: a line the partner wrote
@@ -141,7 +141,8 @@ struct ReplyPlan {
 ReplyPlan plan_entry_reply(const ReplyState& st, const ReplyEnv& env, std::string_view entry);
 // A click on a suggestion chip.
 ReplyPlan plan_suggestion(const ReplyState& st, const ReplyEnv& env, const Suggestion& s);
-// A TR_REQUEST frame: its sender field ("3|Name", "0|", "c|9|2|Trade") and its text.
+// A TR_REQUEST frame: its sender field ("3|Name", "0|", "c|9|2|Trade") and its text. A request
+// without text does nothing: a bare chat command is no reply.
 ReplyPlan plan_game_request(const ReplyState& st, const ReplyEnv& env, std::string_view sender_field,
                             std::string_view text);
 
