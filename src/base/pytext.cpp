@@ -109,11 +109,20 @@ std::string py_strip(std::string_view s) { return std::string(strip_view(s, true
 std::string py_lstrip(std::string_view s) { return std::string(strip_view(s, true, false, py_isspace)); }
 std::string py_rstrip(std::string_view s) { return std::string(strip_view(s, false, true, py_isspace)); }
 
-std::string py_strip_chars(std::string_view s, std::string_view chars) {
+namespace {
+std::string strip_chars(std::string_view s, std::string_view chars, bool left, bool right) {
   const std::u32string set = utf8_decode(chars);
-  return std::string(strip_view(s, true, true, [&](char32_t cp) {
+  return std::string(strip_view(s, left, right, [&](char32_t cp) {
     return set.find(cp) != std::u32string::npos;
   }));
+}
+}  // namespace
+
+std::string py_strip_chars(std::string_view s, std::string_view chars) {
+  return strip_chars(s, chars, true, true);
+}
+std::string py_rstrip_chars(std::string_view s, std::string_view chars) {
+  return strip_chars(s, chars, false, true);
 }
 
 std::vector<std::string> py_split(std::string_view s) {

@@ -21,6 +21,7 @@ std::string py_lstrip(std::string_view s);
 std::string py_rstrip(std::string_view s);
 // Strips any of the characters of chars (Python s.strip(chars)).
 std::string py_strip_chars(std::string_view s, std::string_view chars);
+std::string py_rstrip_chars(std::string_view s, std::string_view chars);  // s.rstrip(chars)
 std::vector<std::string> py_split(std::string_view s);  // s.split()
 std::vector<std::string> py_split(std::string_view s, std::string_view sep, int maxsplit = -1);
 std::string py_join(const std::vector<std::string>& parts, std::string_view sep);

@@ -69,6 +69,13 @@ class Platform {
   virtual bool set_click_through(unsigned long /*window*/, bool /*on*/) { return false; }
   virtual bool exclude_from_capture(unsigned long /*window*/, bool /*on*/) { return false; }
   virtual bool dark_title_bar(unsigned long /*window*/) { return false; }
+  // Keyboard focus for typing into a window that the window manager never focuses (window: the
+  // toolkit's `winfo id` of its toplevel). take_input_focus keeps the window that holds the focus
+  // now and moves the focus to the toplevel; return_input_focus gives it back to the kept window
+  // when that still exists and the focus is still the toplevel's. False: not supported, failed,
+  // or nothing to give back.
+  virtual bool take_input_focus(unsigned long /*window*/) { return false; }
+  virtual bool return_input_focus(unsigned long /*window*/) { return false; }
   // Whether the system scrolls the window under the mouse; nullopt when it cannot tell.
   virtual std::optional<bool> mouse_wheel_routing() { return std::nullopt; }
 };

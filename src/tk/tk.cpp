@@ -502,6 +502,12 @@ bool ring_bell() {
   }
 }
 
+_XDisplay* live_x_display() {
+  if (t_live.empty()) return nullptr;
+  State& st = *t_live.back();
+  return st.root_alive ? Tk_Display(st.main) : nullptr;
+}
+
 // ---- timers ----
 
 void TimerHandle::cancel() {
@@ -782,6 +788,20 @@ void Tk::update() { call({"update"}); }
 
 void Tk::quit() {
   if (st_->root_alive) call({"destroy", "."});
+}
+
+void Tk::set_clipboard(std::string_view text) {
+  call({"clipboard", "clear"});
+  // Tk hands the UTF8_STRING target out byte for byte, while Tcl's internal form keeps a
+  // character outside the BMP as two surrogates (CESU-8), which no other program reads as the
+  // character. So the text goes in as its own UTF-8 bytes; inside the BMP both forms are the same.
+  const std::string bytes = utf8_sanitize(text);
+  ObjVec w;
+  w.push(Tcl_NewStringObj("clipboard", -1));
+  w.push(Tcl_NewStringObj("append", -1));
+  w.push(Tcl_NewStringObj("--", -1));
+  w.push(Tcl_NewStringObj(bytes.c_str(), -1));
+  eval(*st_, w);
 }
 
 bool Tk::root_alive() const { return st_->root_alive; }

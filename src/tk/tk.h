@@ -120,6 +120,10 @@ void set_app_class(const std::string& name);
 // Rings the bell of the live Tk object of this thread; false when there is none.
 bool ring_bell();
 
+// The X display of the live Tk object of this thread, for window operations of the platform
+// layer; null when there is none.
+_XDisplay* live_x_display();
+
 namespace tk_detail {
 struct State;
 struct TimerTable;
@@ -211,6 +215,11 @@ class Tk {
   void set_error_sink(ErrorSink sink);
   // Reports an error trace to the sink (for code that catches its own errors on the GUI thread).
   void report_error(const std::string& trace);
+
+  // Replaces the clipboard's content with text (`clipboard clear`, then `clipboard append`); a
+  // text that begins with "-" is still text. Tk serves it from this process, so it can be pasted
+  // while the event loop turns. The text ends at a NUL character. Throws TclError when Tk refuses.
+  void set_clipboard(std::string_view text);
 
   // Tk's X display, for window styles that Tk does not offer; null once the root is gone.
   _XDisplay* x_display() const;

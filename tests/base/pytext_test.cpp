@@ -32,6 +32,8 @@ TEST(PyText, StripUsesPythonWhiteSpace) {
   EXPECT_EQ(py_strip_chars("«Привет»!", "«»!"), "Привет");
   EXPECT_EQ(py_strip_chars("xxaxx", "x"), "a");
   EXPECT_EQ(py_strip_chars("abc", ""), "abc");
+  EXPECT_EQ(py_rstrip_chars("..ok?!。 ", " .!?。"), "..ok");
+  EXPECT_EQ(py_rstrip_chars("?!", "?!"), "");
 }
 
 TEST(PyText, SplitOnWhiteSpaceDropsEmptyWords) {

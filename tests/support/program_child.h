@@ -1,6 +1,7 @@
 // The program as a child process on the X server: start it with extra environment variables,
 // find its window, close it the way a window manager does, and wait for it to end.
 #pragma once
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,7 +35,9 @@ inline std::filesystem::path program_path() {
 // Killed when the test leaves it running.
 class ProgramChild {
  public:
-  ProgramChild(const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
+  // args[0] is the program's path. With stdout_path, the child's standard output goes to that file.
+  ProgramChild(const std::vector<std::string>& args, const std::vector<std::string>& extra_env,
+               const std::string& stdout_path = "") {
     std::vector<std::string> env = extra_env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     std::vector<char*> argv, envp;
@@ -42,7 +45,12 @@ class ProgramChild {
     argv.push_back(nullptr);
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stdout_path.empty())
+      posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~ProgramChild() {
     if (pid_ > 0 && !status_) {

@@ -35,6 +35,15 @@ bool FakePlatform::set_app_id(const std::string& id) {
   return true;
 }
 
+bool FakePlatform::take_input_focus(unsigned long window) {
+  record("take_input_focus " + std::to_string(window));
+  return !focus_fails;
+}
+bool FakePlatform::return_input_focus(unsigned long window) {
+  record("return_input_focus " + std::to_string(window));
+  return !focus_fails;
+}
+
 std::vector<std::string> FakePlatform::calls() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return calls_;

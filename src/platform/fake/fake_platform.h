@@ -19,6 +19,8 @@ class FakePlatform : public Platform {
   bool protect_fails = false;
   // open_link of an acceptable link fails as when no browser can be started.
   bool open_link_fails = false;
+  // take_input_focus and return_input_focus answer false.
+  bool focus_fails = false;
 
   std::optional<std::string> ui_locale() override { return locale; }
   std::string data_base_dir() override { return base_dir; }
@@ -29,8 +31,11 @@ class FakePlatform : public Platform {
   void beep() override;
   bool open_link(const std::string& url) override;
   bool set_app_id(const std::string& id) override;
+  bool take_input_focus(unsigned long window) override;
+  bool return_input_focus(unsigned long window) override;
 
-  // What was asked, in order ("beep", "open_link https://...", "set_app_id X").
+  // What was asked, in order ("beep", "open_link https://...", "set_app_id X",
+  // "take_input_focus 4194336").
   std::vector<std::string> calls() const;
 
  private:

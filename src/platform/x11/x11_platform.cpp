@@ -14,6 +14,7 @@
 #include "platform/web_link.h"
 #include "platform/x11/key_store.h"
 #include "platform/x11/x11_capture.h"
+#include "platform/x11/x11_focus.h"
 #include "tk/tk.h"
 
 extern char** environ;
@@ -102,7 +103,12 @@ class X11Platform : public Platform {
     return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
   }
 
+  bool take_input_focus(unsigned long window) override { return focus_.take(window); }
+  bool return_input_focus(unsigned long window) override { return focus_.give_back(window); }
+
  private:
+  X11Focus focus_;
+
   static std::string home_dir() {
     std::string home = env_or_empty("HOME");
     if (!home.empty()) return home;

@@ -247,6 +247,7 @@ const LocaleTable& locale_de() {
           {"in_clip_game", "✓ bereit → {dest}, im Spiel Strg+V → Enter drücken:  "},
           {"copy_again", "⧉ erneut kopieren"},
           {"copied_again", "✓ erneut kopiert:"},
+          {"reply_dropped", "✗ nicht kopiert, eine neuere Zeile ist schon in der Zwischenablage:  "},
           {"tip_copy_again", "Die letzte Antwort erneut in die Zwischenablage kopieren"},
           {"m_reply_chan", "In „{chan}“ antworten"},
           {"m_reply_whisper", "{name} anflüstern"},

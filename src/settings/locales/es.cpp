@@ -245,6 +245,7 @@ const LocaleTable& locale_es() {
           {"in_clip_game", "✓ listo → {dest}, en el juego pulsa Ctrl+V → Enter:  "},
           {"copy_again", "⧉ copiar de nuevo"},
           {"copied_again", "✓ copiado de nuevo:"},
+          {"reply_dropped", "✗ no copiado, ya hay una línea más reciente en el portapapeles:  "},
           {"tip_copy_again", "Copiar de nuevo la última respuesta al portapapeles"},
           {"m_reply_chan", "Responder en «{chan}»"},
           {"m_reply_whisper", "Susurrar a {name}"},

@@ -245,6 +245,7 @@ const LocaleTable& locale_fr() {
           {"in_clip_game", "✓ prêt → {dest}, dans le jeu appuyez sur Ctrl+V → Entrée :  "},
           {"copy_again", "⧉ recopier"},
           {"copied_again", "✓ recopié :"},
+          {"reply_dropped", "✗ non copié, une ligne plus récente est déjà dans le presse-papiers :  "},
           {"tip_copy_again", "Recopier la dernière réponse dans le presse-papiers"},
           {"m_reply_chan", "Répondre dans « {chan} »"},
           {"m_reply_whisper", "Chuchoter à {name}"},

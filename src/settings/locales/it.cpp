@@ -244,6 +244,7 @@ const LocaleTable& locale_it() {
           {"in_clip_game", "✓ pronto → {dest}, nel gioco premi Ctrl+V → Invio:  "},
           {"copy_again", "⧉ copia di nuovo"},
           {"copied_again", "✓ copiato di nuovo:"},
+          {"reply_dropped", "✗ non copiato, negli appunti c'è già una riga più recente:  "},
           {"tip_copy_again", "Copia di nuovo l’ultima risposta negli appunti"},
           {"m_reply_chan", "Rispondi in “{chan}”"},
           {"m_reply_whisper", "Sussurra a {name}"},

@@ -214,6 +214,7 @@ const LocaleTable& locale_ja() {
           {"in_clip_game", "✓ 準備完了 → {dest}、ゲーム内で Ctrl+V → Enter:  "},
           {"copy_again", "⧉ もう一度コピー"},
           {"copied_again", "✓ もう一度コピーしました:"},
+          {"reply_dropped", "✗ コピーしませんでした。クリップボードにはもっと新しい行があります:  "},
           {"tip_copy_again", "最後の返信をもう一度クリップボードにコピー"},
           {"m_reply_chan", "「{chan}」で返信"},
           {"m_reply_whisper", "{name} にウィスパー"},

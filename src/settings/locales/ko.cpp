@@ -214,6 +214,7 @@ const LocaleTable& locale_ko() {
           {"in_clip_game", "✓ 준비됨 → {dest}, 게임에서 Ctrl+V → Enter:  "},
           {"copy_again", "⧉ 다시 복사"},
           {"copied_again", "✓ 다시 복사됨:"},
+          {"reply_dropped", "✗ 복사되지 않음, 클립보드에 이미 더 최신 줄이 있습니다:  "},
           {"tip_copy_again", "마지막 답장을 클립보드에 다시 복사"},
           {"m_reply_chan", "“{chan}”에 답장"},
           {"m_reply_whisper", "{name}에게 귓속말"},

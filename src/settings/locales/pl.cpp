@@ -214,6 +214,7 @@ const LocaleTable& locale_pl() {
           {"in_clip_game", "✓ gotowe → {dest}, w grze naciśnij Ctrl+V → Enter:  "},
           {"copy_again", "⧉ skopiuj ponownie"},
           {"copied_again", "✓ skopiowano ponownie:"},
+          {"reply_dropped", "✗ nie skopiowano, w schowku jest już nowszy wiersz:  "},
           {"tip_copy_again", "Skopiuj ostatnią odpowiedź do schowka jeszcze raz"},
           {"m_reply_chan", "Odpowiedz w „{chan}”"},
           {"m_reply_whisper", "Szepnij do {name}"},

@@ -243,6 +243,7 @@ const LocaleTable& locale_pt() {
           {"in_clip_game", "✓ pronto → {dest}, no jogo pressione Ctrl+V → Enter:  "},
           {"copy_again", "⧉ copiar de novo"},
           {"copied_again", "✓ copiado de novo:"},
+          {"reply_dropped", "✗ não copiado, já há uma linha mais recente na área de transferência:  "},
           {"tip_copy_again", "Copiar a última resposta para a área de transferência de novo"},
           {"m_reply_chan", "Responder em “{chan}”"},
           {"m_reply_whisper", "Sussurrar para {name}"},

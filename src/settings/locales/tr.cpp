@@ -214,6 +214,7 @@ const LocaleTable& locale_tr() {
           {"in_clip_game", "✓ hazır → {dest}, oyunda Ctrl+V → Enter tuşlarına basın:  "},
           {"copy_again", "⧉ tekrar kopyala"},
           {"copied_again", "✓ tekrar kopyalandı:"},
+          {"reply_dropped", "✗ kopyalanmadı, panoda zaten daha yeni bir satır var:  "},
           {"tip_copy_again", "Son yanıtı panoya tekrar kopyala"},
           {"m_reply_chan", "“{chan}” kanalında yanıtla"},
           {"m_reply_whisper", "{name} adlı oyuncuya fısılda"},

@@ -214,6 +214,7 @@ const LocaleTable& locale_uk() {
           {"in_clip_game", "✓ готово → {dest}, у грі натисніть Ctrl+V → Enter:  "},
           {"copy_again", "⧉ скопіювати ще раз"},
           {"copied_again", "✓ скопійовано ще раз:"},
+          {"reply_dropped", "✗ не скопійовано, у буфері обміну вже новіший рядок:  "},
           {"tip_copy_again", "Ще раз скопіювати останню відповідь у буфер обміну"},
           {"m_reply_chan", "Відповісти в «{chan}»"},
           {"m_reply_whisper", "Шепнути {name}"},

@@ -214,6 +214,7 @@ const LocaleTable& locale_zh() {
           {"in_clip_game", "✓ 已就绪 → {dest}，在游戏中按 Ctrl+V → Enter：  "},
           {"copy_again", "⧉ 再次复制"},
           {"copied_again", "✓ 已再次复制："},
+          {"reply_dropped", "✗ 未复制，剪贴板中已有更新的一行：  "},
           {"tip_copy_again", "将上一条回复再次复制到剪贴板"},
           {"m_reply_chan", "在“{chan}”中回复"},
           {"m_reply_whisper", "密语 {name}"},

@@ -1,0 +1,105 @@
+#include "platform/x11/x11_focus.h"
+
+#include <tk.h>
+
+#include "tk/tk.h"
+
+namespace qm {
+namespace {
+
+// Catches every X error of the requests made while it lives; Xlib's default handler would end
+// the process.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* d) : d_(d), h_(Tk_CreateErrorHandler(d, -1, -1, -1, &ErrorTrap::note, this)) {}
+  ~ErrorTrap() { Tk_DeleteErrorHandler(h_); }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+  // Waits for the server's answers to everything sent so far.
+  bool failed() {
+    XSync(d_, False);
+    return failed_;
+  }
+
+ private:
+  static int note(ClientData self, XErrorEvent*) {
+    static_cast<ErrorTrap*>(self)->failed_ = true;
+    return 0;
+  }
+  Display* d_;
+  Tk_ErrorHandler h_;
+  bool failed_ = false;
+};
+
+// 0 when the window does not exist or is the root.
+Window parent_of(Display* d, Window w) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  if (children) XFree(children);
+  return parent;
+}
+
+// The wrapper Tk puts around a toplevel's window; 0 when there is none.
+Window wrapper_of(Display* d, Window toplevel) {
+  const Window w = parent_of(d, toplevel);
+  return w == DefaultRootWindow(d) ? 0 : w;
+}
+
+// Whether w is the wrapper or lies inside it.
+bool inside(Display* d, Window w, Window wrapper) {
+  const Window root = DefaultRootWindow(d);
+  for (int depth = 0; w != 0 && w != PointerRoot && w != root && depth < 64; ++depth) {
+    if (w == wrapper) return true;
+    w = parent_of(d, w);
+  }
+  return false;
+}
+
+// The toplevel's wrapper and the window that holds the focus now; false when the toplevel is
+// gone or has no wrapper.
+bool wrapper_and_focus(Display* d, Window toplevel, ErrorTrap& trap, Window& wrapper, Window& focus) {
+  wrapper = wrapper_of(d, toplevel);
+  if (wrapper == 0 || trap.failed()) return false;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return !trap.failed();
+}
+
+}  // namespace
+
+bool X11Focus::take(unsigned long window) {
+  Display* d = live_x_display();
+  if (!d || window == 0) return false;
+  ErrorTrap trap(d);
+  Window wrapper = 0, focus = 0;
+  if (!wrapper_and_focus(d, window, trap, wrapper, focus)) return false;
+  if (!inside(d, focus, wrapper)) {
+    kept_ = focus;
+    have_kept_ = focus != None;
+  }
+  XSetInputFocus(d, wrapper, RevertToParent, CurrentTime);
+  return !trap.failed();
+}
+
+bool X11Focus::give_back(unsigned long window) {
+  Display* d = live_x_display();
+  if (!d || window == 0 || !have_kept_) return false;
+  const Window kept = kept_;
+  have_kept_ = false;
+  kept_ = 0;
+  ErrorTrap trap(d);
+  Window wrapper = 0, focus = 0;
+  if (!wrapper_and_focus(d, window, trap, wrapper, focus) || !inside(d, focus, wrapper)) return false;
+  if (kept == PointerRoot) {
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    return !trap.failed();
+  }
+  // Only a window that is still there and shown can take the focus.
+  XWindowAttributes attrs{};
+  if (!XGetWindowAttributes(d, kept, &attrs) || trap.failed() || attrs.map_state != IsViewable) return false;
+  XSetInputFocus(d, kept, RevertToParent, CurrentTime);
+  return !trap.failed();
+}
+
+}  // namespace qm
