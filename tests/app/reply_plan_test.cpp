@@ -14,8 +14,8 @@ namespace qm {
 namespace {
 
 using Mode = ReplyMode;
-constexpr auto Chan = ReplyMode::Chan;
-constexpr auto Whisper = ReplyMode::Whisper;
+constexpr auto Chan = ReplyMode::chan;
+constexpr auto Whisper = ReplyMode::whisper;
 
 MsgPtr msg(int code, std::string sender, std::string text = "x", OptText lang = std::nullopt,
            std::optional<long long> index = std::nullopt, std::string chan = "", bool own = false) {
@@ -193,7 +193,7 @@ TEST_F(Reply, EntryRoadAsksTheModelWithTheTargetAsSample) {
   EXPECT_EQ(r.wording, OptText("I do"));
 
   const TranslationJob job = reply_job(r, reply_context(r.context, msgs, s));
-  EXPECT_EQ(job.kind, "reply");
+  EXPECT_EQ(job.kind, JobKind::reply);
   EXPECT_EQ(job.ident, r.id);
   EXPECT_EQ(job.text, "I do");
   const auto& extra = std::get<ReplyExtra>(job.extra);
@@ -340,7 +340,7 @@ TEST_F(Reply, GameWhisperRequests) {
   EXPECT_TRUE(r.context.dm);
   ledger.open(r);
   const TranslationJob job = reply_job(r, reply_context(r.context, msgs, s));
-  EXPECT_EQ(job.kind, "reply_game");
+  EXPECT_EQ(job.kind, JobKind::reply_game);
   EXPECT_EQ(job.context, ctx_lines(msgs, ConvKey{"w", "Name"}, ctx_size(s, true, true)));
   EXPECT_EQ(job.context, (OptContext{{"Name-Realm: bonjour", "Me: mine"}}));
 

@@ -15,10 +15,7 @@ void ReplyComposer::_reply_done(const std::string& value, bool ok, bool) {
   if (ok) last_clip_ = value;
 }
 
-void ReplyComposer::_to_clipboard(const std::string& text) {
-  tk_.call({"clipboard", "clear"});
-  tk_.call({"clipboard", "append", "--", text});
-}
+void ReplyComposer::_to_clipboard(const std::string& text) { tk_.set_clipboard(text); }
 
 void ReplyComposer::copy_again() {
   if (last_clip_.empty()) return;

@@ -38,7 +38,7 @@ Address target_address(const ReplyState& st, const ReplyEnv& env) {
   if (!env.reply_prefix || !st.target) return {};
   const Msg& m = *st.target;
   // A whisper without a name would send the line to whoever its first word names.
-  if ((st.mode == ReplyMode::Whisper || whisperish(m)) && m.sender.empty())
+  if ((st.mode == ReplyMode::whisper || whisperish(m)) && m.sender.empty())
     return {"", "", "warn_no_target"};
   return {reply_prefix_for(m, st.mode), dest_text(env.T, m, st.mode), ""};
 }
@@ -158,7 +158,7 @@ bool can_switch(const Msg* m) {
 std::string base_name(std::string_view name) { return std::string(name.substr(0, name.find('-'))); }
 
 std::string reply_prefix_for(const Msg& m, ReplyMode mode) {
-  if (mode == ReplyMode::Whisper && !whisperish(m)) {
+  if (mode == ReplyMode::whisper && !whisperish(m)) {
     if (m.sender.find(' ') != std::string::npos) return "/qmw " + m.sender + "» ";
     return "/w " + m.sender + " ";
   }
@@ -166,7 +166,7 @@ std::string reply_prefix_for(const Msg& m, ReplyMode mode) {
 }
 
 std::string dest_text(const Tr& T, const Msg& m, ReplyMode mode) {
-  if (mode == ReplyMode::Whisper || whisperish(m)) return T("dest_whisper", {{"name", m.sender}});
+  if (mode == ReplyMode::whisper || whisperish(m)) return T("dest_whisper", {{"name", m.sender}});
   return chan_label(T, m);
 }
 
@@ -183,10 +183,10 @@ OptText game_line_after(std::string_view key) {
 
 std::optional<ReplyMode> game_line_mode(const Msg* target, std::string_view key) {
   if (!can_switch(target)) return std::nullopt;
-  if (key == "prog") return ReplyMode::Whisper;
+  if (key == "prog") return ReplyMode::whisper;
   if (key.starts_with("w|")) {
     const std::string_view name = key.substr(2);
-    if (!name.empty() && base_name(name) == base_name(target->sender)) return ReplyMode::Whisper;
+    if (!name.empty() && base_name(name) == base_name(target->sender)) return ReplyMode::whisper;
     return std::nullopt;
   }
   if (key.starts_with("c|")) {
@@ -197,7 +197,7 @@ std::optional<ReplyMode> game_line_mode(const Msg* target, std::string_view key)
     if (!code || !index) return std::nullopt;
     if (same_channel(*code, target->code) &&
         (*code != 9 || *index == 0 || target->chan_index == *index))
-      return ReplyMode::Chan;
+      return ReplyMode::chan;
   }
   return std::nullopt;
 }
@@ -206,16 +206,16 @@ TargetChoice choose_target(const ReplyState& st, MsgPtr m, bool manual, std::opt
   if (m && (m->own || NO_REPLY.contains(m->code))) m = nullptr;
   TargetChoice c;
   c.unfold_suggestions = m && m != st.target;
-  c.mode = (mode || m != st.target) ? mode.value_or(ReplyMode::Chan) : st.mode;
+  c.mode = (mode || m != st.target) ? mode.value_or(ReplyMode::chan) : st.mode;
   c.manual = manual && m;
-  if (!mode && m && st.game_line == "prog" && can_switch(m.get())) c.mode = ReplyMode::Whisper;
+  if (!mode && m && st.game_line == "prog" && can_switch(m.get())) c.mode = ReplyMode::whisper;
   c.target = std::move(m);
   return c;
 }
 
 // ---- requests ----
 
-std::string_view job_kind(ReplyRoad road) { return road == ReplyRoad::Game ? "reply_game" : "reply"; }
+JobKind job_kind(ReplyRoad road) { return road == ReplyRoad::Game ? JobKind::reply_game : JobKind::reply; }
 
 std::string_view busy_key(ReplyRoad road) { return road == ReplyRoad::Game ? "game_req" : "translating"; }
 
@@ -276,7 +276,7 @@ ReplyPlan plan_game_request(const ReplyState& st, const ReplyEnv& env, std::stri
   // whispers to a named player (kind "3").
   if (kind != "3" && st.target_manual && t) {
     name = t->sender;
-    if (can_switch(t.get()) && st.mode == ReplyMode::Chan) plan.switch_mode = ReplyMode::Whisper;
+    if (can_switch(t.get()) && st.mode == ReplyMode::chan) plan.switch_mode = ReplyMode::whisper;
   }
 
   MsgPtr last;
@@ -326,7 +326,7 @@ OptContext reply_context(const ReplyContextSource& source, const MsgList& msgs, 
 }
 
 TranslationJob reply_job(const ReplyRequest& r, OptContext context) {
-  return TranslationJob{std::string(job_kind(r.road)), r.id, r.text, ReplyExtra{r.lang, r.sample},
+  return TranslationJob{job_kind(r.road), r.id, r.text, ReplyExtra{r.lang, r.sample},
                         std::move(context)};
 }
 

@@ -17,19 +17,15 @@
 #include "app/records.h"
 #include "settings/i18n.h"
 #include "settings/settings_file.h"
+#include "ui/view/reply_target.h"
 
 namespace qm {
-
-enum class ReplyMode {
-  Chan,     // into the target's own chat
-  Whisper,  // as a whisper to the target's sender
-};
 
 // What the composer keeps between requests.
 struct ReplyState {
   MsgPtr target;  // compared by identity; null: none
   bool target_manual = false;
-  ReplyMode mode = ReplyMode::Chan;
+  ReplyMode mode = ReplyMode::chan;
   OptText game_line;   // the addon's last "line:" report; none before the first and after "off"
   OptText reply_lang;  // picked by hand; none or empty: automatic
 };
@@ -76,7 +72,7 @@ std::optional<ReplyMode> game_line_mode(const Msg* target, std::string_view key)
 struct TargetChoice {
   MsgPtr target;
   bool manual = false;
-  ReplyMode mode = ReplyMode::Chan;
+  ReplyMode mode = ReplyMode::chan;
   bool unfold_suggestions = false;  // another message became the target
 };
 TargetChoice choose_target(const ReplyState& st, MsgPtr m, bool manual = true,
@@ -90,8 +86,8 @@ enum class ReplyRoad {
   Game,        // a reply request typed in the game
 };
 
-// "reply_game" on the game road, else "reply".
-std::string_view job_kind(ReplyRoad road);
+// reply_game on the game road, else reply.
+JobKind job_kind(ReplyRoad road);
 // The result line's text while the model works: "game_req" or "translating".
 std::string_view busy_key(ReplyRoad road);
 
