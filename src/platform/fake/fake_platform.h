@@ -19,6 +19,12 @@ class FakePlatform : public Platform {
   bool protect_fails = false;
   // open_link of an acceptable link fails as when no browser can be started.
   bool open_link_fails = false;
+  // Window styles: the handle window_handle reports, whether the style calls fail, whether capture
+  // exclusion is offered (not on X11) and what compositor_present answers.
+  unsigned long window_id = 0x1000;
+  bool window_ops_fail = false;
+  bool capture_exclusion = false;
+  std::optional<bool> compositor = true;
 
   std::optional<std::string> ui_locale() override { return locale; }
   std::string data_base_dir() override { return base_dir; }
@@ -29,8 +35,15 @@ class FakePlatform : public Platform {
   void beep() override;
   bool open_link(const std::string& url) override;
   bool set_app_id(const std::string& id) override;
+  std::optional<unsigned long> window_handle(Tk& tk, const std::string& toplevel) override;
+  bool set_no_activate(Tk& tk, const std::string& toplevel, bool on) override;
+  bool set_click_through(Tk& tk, const std::string& toplevel, bool on) override;
+  bool exclude_from_capture(Tk& tk, const std::string& toplevel) override;
+  bool keep_on_top(Tk& tk, const std::string& toplevel) override;
+  std::optional<bool> compositor_present(Tk& tk) override;
 
-  // What was asked, in order ("beep", "open_link https://...", "set_app_id X").
+  // What was asked, in order ("beep", "open_link https://...", "set_app_id X",
+  // "set_click_through . on", "keep_on_top .back", "compositor_present").
   std::vector<std::string> calls() const;
 
  private:

@@ -14,6 +14,7 @@
 #include "platform/web_link.h"
 #include "platform/x11/key_store.h"
 #include "platform/x11/x11_capture.h"
+#include "platform/x11/x11_window.h"
 #include "tk/tk.h"
 
 extern char** environ;
@@ -101,6 +102,19 @@ class X11Platform : public Platform {
     if (!FcInit()) return false;
     return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
   }
+
+  std::optional<unsigned long> window_handle(Tk& tk, const std::string& toplevel) override {
+    return x11::wrapper_window(tk, toplevel);
+  }
+  bool set_no_activate(Tk& tk, const std::string& toplevel, bool on) override {
+    return x11::set_no_activate(tk, toplevel, on);
+  }
+  bool set_click_through(Tk& tk, const std::string& toplevel, bool on) override {
+    return x11::set_click_through(tk, toplevel, on);
+  }
+  // Capture exclusion has no X11 counterpart: the default answers "not supported".
+  bool keep_on_top(Tk& tk, const std::string& toplevel) override { return x11::keep_on_top(tk, toplevel); }
+  std::optional<bool> compositor_present(Tk& tk) override { return x11::compositor_present(tk); }
 
  private:
   static std::string home_dir() {

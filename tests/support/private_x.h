@@ -1,0 +1,161 @@
+// An X server of the test's own (Xvfb) with, on request, a window manager (openbox) and a
+// compositing manager (xcompmgr), so that a test can start and stop them without disturbing the
+// display other tests share. DISPLAY points at it while the object lives. Tk keeps a display
+// connection open after its objects end and reuses it for the same display name, so a process
+// keeps one such server while it uses Tk, and no Tk event loop runs after it ends.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// After the standard headers: Xlib's macros (None, True, Status) would break them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace qm::test {
+
+// Polls cond every 10 ms until it holds or the time is up; true when it held.
+inline bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class PrivateX {
+ public:
+  PrivateX() {
+    if (const char* old = std::getenv("DISPLAY")) old_display_ = old;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    quiet(actions);
+    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
+    xvfb_ = spawn(args, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    if (number.empty()) return;
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    probe_ = XOpenDisplay(display_.c_str());
+  }
+  ~PrivateX() {
+    stop_compositor();
+    stop(wm_);
+    if (probe_) XCloseDisplay(probe_);
+    stop(xvfb_);
+    if (old_display_)
+      setenv("DISPLAY", old_display_->c_str(), 1);
+    else
+      unsetenv("DISPLAY");
+  }
+  PrivateX(const PrivateX&) = delete;
+  PrivateX& operator=(const PrivateX&) = delete;
+
+  bool ok() const { return probe_ != nullptr; }
+  // A connection of the test's own, for looking at the server's state.
+  Display* probe() const { return probe_; }
+
+  // Starts openbox and waits until it manages the screen.
+  bool start_window_manager() {
+    if (!ok()) return false;
+    // A window manager that ended leaves its mark behind; the new one sets it again when ready.
+    XDeleteProperty(probe_, DefaultRootWindow(probe_), XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(probe_, False);
+    wm_ = spawn({"openbox", "--sm-disable"});
+    return wm_ > 0 && wait_until([&] { return window_manager_running(); });
+  }
+
+  // Starts xcompmgr and waits until it owns the compositing manager selection.
+  bool start_compositor() {
+    if (!ok()) return false;
+    compositor_ = spawn({"xcompmgr"});
+    return compositor_ > 0 && wait_until([&] { return compositor_owner() != 0; });
+  }
+  void stop_window_manager() { stop(wm_); }
+  bool stop_compositor() {
+    stop(compositor_);
+    return !ok() || wait_until([&] { return compositor_owner() == 0; });
+  }
+
+  Window compositor_owner() const {
+    return XGetSelectionOwner(probe_, XInternAtom(probe_, "_NET_WM_CM_S0", False));
+  }
+
+  // Runs a command with DISPLAY set to this server and waits for it; its exit status.
+  int run(const std::vector<std::string>& args) {
+    const pid_t pid = spawn(args);
+    int status = -1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return status;
+  }
+
+ private:
+  static void quiet(posix_spawn_file_actions_t& actions) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+
+  pid_t spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* given = nullptr) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t own;
+    if (!given) {
+      posix_spawn_file_actions_init(&own);
+      quiet(own);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], given ? given : &own, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (!given) posix_spawn_file_actions_destroy(&own);
+    return pid;
+  }
+
+  static void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+
+  bool window_manager_running() const {
+    Atom check = XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int rc = XGetWindowProperty(probe_, DefaultRootWindow(probe_), check, 0, 1, False, XA_WINDOW, &type,
+                                      &format, &n, &after, &data);
+    if (data) XFree(data);
+    return rc == Success && n == 1;
+  }
+
+  std::optional<std::string> old_display_;
+  std::string display_;
+  pid_t xvfb_ = -1, wm_ = -1, compositor_ = -1;
+  Display* probe_ = nullptr;
+};
+
+}  // namespace qm::test
