@@ -61,20 +61,8 @@ TEST(FrameResize, FollowsThePointerDownToTheMinimumSize) {
 }
 
 TEST(FrameLock, HandleGripAndButtonShowTheLock) {
-  const LockLook locked = lock_look(true);
-  EXPECT_EQ(locked.lock_fg, ACCENT);
-  EXPECT_EQ(locked.handle_text, " ");
-  EXPECT_EQ(locked.handle_cursor, "arrow");
-  EXPECT_EQ(locked.grip_text, " ");
-  EXPECT_EQ(locked.grip_cursor, "arrow");
-  EXPECT_EQ(locked.tip_key, "tip_unlock");
-  const LockLook open = lock_look(false);
-  EXPECT_EQ(open.lock_fg, MUTED);
-  EXPECT_EQ(open.handle_text, "⠿");
-  EXPECT_EQ(open.handle_cursor, "fleur");
-  EXPECT_EQ(open.grip_text, "◢");
-  EXPECT_EQ(open.grip_cursor, "bottom_right_corner");
-  EXPECT_EQ(open.tip_key, "tip_lock");
+  EXPECT_EQ(lock_look(true), (LockLook{ACCENT, " ", "arrow", " ", "arrow", "tip_unlock"}));
+  EXPECT_EQ(lock_look(false), (LockLook{MUTED, "⠿", "fleur", "◢", "bottom_right_corner", "tip_lock"}));
 }
 
 TEST(FrameMode, ButtonNamesTheLayoutInUseAndAClickSwitchesIt) {

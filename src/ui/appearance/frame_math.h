@@ -44,6 +44,7 @@ struct LockLook {
   std::string_view handle_text, handle_cursor;
   std::string_view grip_text, grip_cursor;
   std::string_view tip_key;  // UI key of the lock button's hover hint
+  bool operator==(const LockLook&) const = default;
 };
 LockLook lock_look(bool locked);
 

@@ -1,6 +1,7 @@
 #include "ui/appearance/looks.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "base/pytext.h"
 #include "settings/tables.h"
@@ -8,20 +9,13 @@
 namespace qm {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Digits per channel of a hex colour text; 0 when it is none.
 std::size_t hex_digits_per_channel(std::string_view text) {
   if (text.empty() || text[0] != '#') return 0;
   const std::string_view digits = text.substr(1);
   if (digits.size() % 3 != 0 || digits.size() < 3 || digits.size() > 12) return 0;
   for (char c : digits)
-    if (hex_value(c) < 0) return 0;
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return 0;
   return digits.size() / 3;
 }
 
@@ -61,12 +55,14 @@ ColorForm color_form(std::string_view text) {
 std::optional<Rgb> hex_color_rgb(std::string_view text) {
   const std::size_t n = hex_digits_per_channel(text);
   if (!n) return std::nullopt;
-  auto channel = [&](std::size_t i) {
+  // Tk widens "#abc" to "#aaaabbbbcccc" and reads the longer forms by their leading digits.
+  std::string rrggbb = "#";
+  for (std::size_t i = 0; i < 3; ++i) {
     const std::string_view d = text.substr(1 + i * n, n);
-    const int hi = hex_value(d[0]);
-    return n == 1 ? hi * 17 : hi * 16 + hex_value(d[1]);
-  };
-  return Rgb{channel(0), channel(1), channel(2)};
+    rrggbb += d[0];
+    rrggbb += n == 1 ? d[0] : d[1];
+  }
+  return parse_color(rrggbb);
 }
 
 std::optional<Rgb> usable_color(std::string_view text, const ColorNameLookup& lookup) {
