@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/pytext.h"
+#include "platform/fake/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_window.h"
 #include "support/private_x.h"
@@ -146,6 +147,7 @@ TEST_F(X11Window, HandleIsTkWrapperAroundTheToplevelsOwnWindow) {
   tk.update();
   EXPECT_EQ(platform_->window_handle(tk, ".later"), parent_of(d, client(tk, ".later")));
   EXPECT_EQ(platform_->window_handle(tk, ".nosuch"), std::nullopt);
+  EXPECT_FALSE(platform_->exclude_from_capture(tk, ".")) << "X11 has no capture exclusion";
 }
 
 TEST_F(X11Window, ClickThroughLetsClicksReachTheWindowBelowAndOffTakesThemBack) {
@@ -194,6 +196,30 @@ TEST_F(X11Window, ClickThroughLetsClicksReachTheWindowBelowAndOffTakesThemBack) 
   EXPECT_EQ(input_rectangles(x_->probe(), *platform_->window_handle(tk, ".")), 1);
 
   EXPECT_FALSE(platform_->set_click_through(tk, ".nosuch", true));
+}
+
+TEST_F(X11Window, ClickThroughWorksOnAFramedWindowToo) {
+  ASSERT_TRUE(x_->start_window_manager());
+  Tk tk;
+  int overlay_clicks = 0, game_clicks = 0;
+  tk.call({"toplevel", ".game"});
+  tk.call({"wm", "geometry", ".game", "500x400+50+50"});
+  tk.bind(".game", "<Button-1>", [&] { ++game_clicks; });
+  tk.call({"wm", "geometry", ".", "200x150+150+150"});
+  tk.call({"wm", "attributes", ".", "-topmost", true});
+  tk.bind(".", "<Button-1>", [&] { ++overlay_clicks; });
+  ASSERT_TRUE(settle(tk, [&] {
+    return tk.call({"winfo", "ismapped", ".game"}) == "1" && tk.call({"winfo", "ismapped", "."}) == "1";
+  }));
+  click(220, 220);
+  ASSERT_TRUE(settle(tk, [&] { return overlay_clicks == 1; }));
+  ASSERT_TRUE(platform_->set_click_through(tk, ".", true));
+  click(230, 230);
+  ASSERT_TRUE(settle(tk, [&] { return game_clicks == 1; }));
+  ASSERT_TRUE(platform_->set_click_through(tk, ".", false));
+  click(220, 220);
+  ASSERT_TRUE(settle(tk, [&] { return overlay_clicks == 2; }));
+  EXPECT_EQ(game_clicks, 1);
 }
 
 TEST_F(X11Window, WindowsWithoutFrameOrWithNoActivateNeverTakeTheFocus) {
@@ -388,6 +414,27 @@ TEST_F(X11Window, ColourTextsReadAsTkReadsThem) {
   EXPECT_EQ(usable_color("Red", tk_rgb), (Rgb{255, 0, 0}));
   EXPECT_EQ(usable_color("nosuch", tk_rgb), std::nullopt);
   EXPECT_EQ(usable_color(" red", tk_rgb), std::nullopt);
+}
+
+TEST_F(X11Window, FakeRecordsTheWindowStylesAndAnswersAsScripted) {
+  Tk tk;
+  FakePlatform p;
+  EXPECT_EQ(p.window_handle(tk, "."), 0x1000u);
+  EXPECT_TRUE(p.set_no_activate(tk, ".", true));
+  EXPECT_TRUE(p.set_click_through(tk, ".back", true));
+  EXPECT_FALSE(p.exclude_from_capture(tk, ".")) << "as on X11";
+  EXPECT_TRUE(p.keep_on_top(tk, "."));
+  EXPECT_EQ(p.compositor_present(tk), true);
+  p.window_ops_fail = true;
+  p.compositor = false;
+  EXPECT_EQ(p.window_handle(tk, "."), std::nullopt);
+  EXPECT_FALSE(p.set_click_through(tk, ".", false));
+  EXPECT_FALSE(p.keep_on_top(tk, "."));
+  EXPECT_EQ(p.compositor_present(tk), false);
+  EXPECT_EQ(p.calls(), (std::vector<std::string>{
+                           "window_handle .", "set_no_activate . on", "set_click_through .back on",
+                           "exclude_from_capture .", "keep_on_top .", "compositor_present", "window_handle .",
+                           "set_click_through . off", "keep_on_top .", "compositor_present"}));
 }
 
 }  // namespace
