@@ -79,16 +79,16 @@ TEST(FontSize, DerivedFontsKeepTheirFloors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     const WindowFonts f = window_fonts("Noto Sans", c.size);
-    EXPECT_EQ(f.main, (FontSpec{"Noto Sans", c.size}));
-    EXPECT_EQ(f.small, (FontSpec{"Noto Sans", c.small}));
-    EXPECT_EQ(f.meta, (FontSpec{"Noto Sans", c.small, true}));
-    EXPECT_EQ(f.badge, (FontSpec{"Noto Sans", c.badge, true}));
+    EXPECT_EQ(f.main, (FontDesc{"Noto Sans", c.size}));
+    EXPECT_EQ(f.small, (FontDesc{"Noto Sans", c.small}));
+    EXPECT_EQ(f.meta, (FontDesc{"Noto Sans", c.small, true}));
+    EXPECT_EQ(f.badge, (FontDesc{"Noto Sans", c.badge, true}));
     // The fixed sizes do not follow the setting.
-    EXPECT_EQ(f.title, (FontSpec{"Noto Sans", 10, true}));
-    EXPECT_EQ(f.copy, (FontSpec{"Noto Sans", 10, true}));
-    EXPECT_EQ(f.status, (FontSpec{"Noto Sans", 9}));
-    EXPECT_EQ(f.mode, (FontSpec{"Noto Sans", 9}));
-    EXPECT_EQ(f.gap, (FontSpec{"Noto Sans", 4}));
+    EXPECT_EQ(f.title, (FontDesc{"Noto Sans", 10, true}));
+    EXPECT_EQ(f.copy, (FontDesc{"Noto Sans", 10, true}));
+    EXPECT_EQ(f.status, (FontDesc{"Noto Sans", 9}));
+    EXPECT_EQ(f.mode, (FontDesc{"Noto Sans", 9}));
+    EXPECT_EQ(f.gap, (FontDesc{"Noto Sans", 4}));
   }
   EXPECT_EQ(font_words({"Roboto Condensed", 11}), (std::vector<std::string>{"Roboto Condensed", "11"}));
   EXPECT_EQ(font_words({"A [b] $c", 9, true}), (std::vector<std::string>{"A [b] $c", "9", "bold"}));
@@ -99,19 +99,19 @@ TEST(FontTags, ChatStylesInCreationOrderWithTheirFontsAndColours) {
   struct Want {
     const char* tag;
     const char* named;
-    std::optional<FontSpec> font;
+    std::optional<FontDesc> font;
     const char* fg;
   };
   const Want want[] = {
-      {"time", "f_small", FontSpec{"F", 9}, DIM},
-      {"main", "f_main", FontSpec{"F", 11}, TEXT},
-      {"orig", "f_small", FontSpec{"F", 9}, MUTED},
-      {"note", "f_small", FontSpec{"F", 9}, "#6f7682"},
-      {"err", "f_small", FontSpec{"F", 9}, BAD},
+      {"time", "f_small", FontDesc{"F", 9}, DIM},
+      {"main", "f_main", FontDesc{"F", 11}, TEXT},
+      {"orig", "f_small", FontDesc{"F", 9}, MUTED},
+      {"note", "f_small", FontDesc{"F", 9}, "#6f7682"},
+      {"err", "f_small", FontDesc{"F", 9}, BAD},
       {"own", "", std::nullopt, ""},
-      {"paused", "f_small", FontSpec{"F", 9}, GOLD_DIM},
-      {"gap", "", FontSpec{"F", 4}, ""},
-      {"badge", "", FontSpec{"F", 8, true}, GOLD_DIM},
+      {"paused", "f_small", FontDesc{"F", 9}, GOLD_DIM},
+      {"gap", "", FontDesc{"F", 4}, ""},
+      {"badge", "", FontDesc{"F", 8, true}, GOLD_DIM},
   };
   const auto& styles = chat_tag_styles();
   ASSERT_EQ(styles.size(), std::size(want));
@@ -119,8 +119,8 @@ TEST(FontTags, ChatStylesInCreationOrderWithTheirFontsAndColours) {
     SCOPED_TRACE(want[i].tag);
     EXPECT_EQ(styles[i].tag, want[i].tag);
     EXPECT_EQ(named_font(styles[i].font), want[i].named);
-    const FontSpec* font = tag_font(f, styles[i].font);
-    EXPECT_EQ(font ? std::optional<FontSpec>(*font) : std::nullopt, want[i].font);
+    const FontDesc* font = tag_font(f, styles[i].font);
+    EXPECT_EQ(font ? std::optional<FontDesc>(*font) : std::nullopt, want[i].font);
     EXPECT_EQ(styles[i].foreground, want[i].fg);
   }
   EXPECT_EQ(*tag_font(f, TagFont::meta), f.meta);

@@ -42,7 +42,7 @@ int chat_font_size(const Settings& s) {
   return static_cast<int>(*n);
 }
 
-std::vector<std::string> font_words(const FontSpec& f) {
+std::vector<std::string> font_words(const FontDesc& f) {
   std::vector<std::string> w{f.family, std::to_string(f.size)};
   if (f.bold) w.emplace_back("bold");
   return w;
@@ -64,7 +64,7 @@ WindowFonts window_fonts(std::string_view family, int size) {
   };
 }
 
-const FontSpec* tag_font(const WindowFonts& fonts, TagFont which) {
+const FontDesc* tag_font(const WindowFonts& fonts, TagFont which) {
   switch (which) {
     case TagFont::main: return &fonts.main;
     case TagFont::small: return &fonts.small;

@@ -56,26 +56,26 @@ inline constexpr int kMaxFontSize = 72;
 int chat_font_size(const Settings& s);
 
 // A Tk font description: family, size in points, optionally bold.
-struct FontSpec {
+struct FontDesc {
   std::string family;
   int size = 0;
   bool bold = false;
-  bool operator==(const FontSpec&) const = default;
+  bool operator==(const FontDesc&) const = default;
 };
 // The words of the description, for a Tcl list: {family, size} or {family, size, "bold"}.
-std::vector<std::string> font_words(const FontSpec& f);
+std::vector<std::string> font_words(const FontDesc& f);
 
 // Every font of the main window, from the family and the size.
 struct WindowFonts {
-  FontSpec main;    // f_main: size
-  FontSpec small;   // f_small: max(8, size - 2)
-  FontSpec meta;    // f_meta: max(8, size - 2), bold; the colour styles
-  FontSpec title;   // header title: 10 bold
-  FontSpec copy;    // copy button: 10 bold
-  FontSpec status;  // status line: 9
-  FontSpec mode;    // mode button: 9
-  FontSpec gap;     // spacing line between messages: 4
-  FontSpec badge;   // language badge: max(7, size - 3), bold
+  FontDesc main;    // f_main: size
+  FontDesc small;   // f_small: max(8, size - 2)
+  FontDesc meta;    // f_meta: max(8, size - 2), bold; the colour styles
+  FontDesc title;   // header title: 10 bold
+  FontDesc copy;    // copy button: 10 bold
+  FontDesc status;  // status line: 9
+  FontDesc mode;    // mode button: 9
+  FontDesc gap;     // spacing line between messages: 4
+  FontDesc badge;   // language badge: max(7, size - 3), bold
   bool operator==(const WindowFonts&) const = default;
 };
 WindowFonts window_fonts(std::string_view family, int size);
@@ -83,7 +83,7 @@ WindowFonts window_fonts(std::string_view family, int size);
 // Which font a chat view style takes. main, small and meta are the named fonts f_main, f_small
 // and f_meta, so restyling them reaches text already shown; gap and badge are descriptions.
 enum class TagFont { none, main, small, meta, gap, badge };
-const FontSpec* tag_font(const WindowFonts& fonts, TagFont which);  // null for none
+const FontDesc* tag_font(const WindowFonts& fonts, TagFont which);  // null for none
 // The named font ("f_main", "f_small", "f_meta") of main, small or meta; empty for the others.
 std::string_view named_font(TagFont which);
 
