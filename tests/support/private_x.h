@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +22,6 @@
 // After the standard headers: Xlib's macros (None, True, Status) would break them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-extern char** environ;
 
 namespace qm::test {
 
@@ -43,13 +41,7 @@ class PrivateX {
     if (const char* old = std::getenv("DISPLAY")) old_display_ = old;
     int fds[2];
     if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    quiet(actions);
-    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"};
-    xvfb_ = spawn(args, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -113,24 +105,26 @@ class PrivateX {
   }
 
  private:
-  static void quiet(posix_spawn_file_actions_t& actions) {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
-
-  pid_t spawn(const std::vector<std::string>& args, posix_spawn_file_actions_t* given = nullptr) {
+  // The child ends with the test process, also when that process dies without unwinding (an X
+  // connection that breaks makes Xlib end it).
+  pid_t spawn(const std::vector<std::string>& args, int display_fd = -1) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t own;
-    if (!given) {
-      posix_spawn_file_actions_init(&own);
-      quiet(own);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    if (display_fd >= 0 && display_fd != 3) {
+      dup2(display_fd, 3);
+      close(display_fd);
     }
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], given ? given : &own, nullptr, argv.data(), environ) != 0) pid = -1;
-    if (!given) posix_spawn_file_actions_destroy(&own);
-    return pid;
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
   }
 
   static void stop(pid_t& pid) {
