@@ -77,7 +77,7 @@ class PrivateX {
     XDeleteProperty(probe_, DefaultRootWindow(probe_), XInternAtom(probe_, "_NET_SUPPORTING_WM_CHECK", False));
     XSync(probe_, False);
     wm_ = spawn({"openbox", "--sm-disable"});
-    return wm_ > 0 && wait_until([&] { return window_manager_running(); });
+    return wm_ > 0 && wait_until([&] { return window_manager_running(); }) && manages_new_windows();
   }
 
   // Starts xcompmgr and waits until it owns the compositing manager selection.
@@ -132,6 +132,26 @@ class PrivateX {
     ::kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     pid = -1;
+  }
+
+  // A window manager announces itself before it takes new windows; a window mapped too early
+  // stays unmanaged, so try new ones until one is framed.
+  bool manages_new_windows() {
+    const Window root = DefaultRootWindow(probe_);
+    return wait_until([&] {
+      const Window w = XCreateSimpleWindow(probe_, root, 0, 0, 10, 10, 0, 0, 0);
+      XMapWindow(probe_, w);
+      const bool framed = wait_until([&] {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(probe_, w, &r, &parent, &children, &n)) return false;
+        if (children) XFree(children);
+        return parent != root;
+      }, std::chrono::milliseconds(300));
+      XDestroyWindow(probe_, w);
+      XSync(probe_, False);
+      return framed;
+    });
   }
 
   bool window_manager_running() const {
