@@ -10,6 +10,8 @@
 
 namespace qm {
 
+class Tk;
+
 class PlatformError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -64,10 +66,33 @@ class Platform {
   // Adds a font file for this process only; false on failure.
   virtual bool add_private_font(const std::string& /*path*/) { return false; }
 
-  // Window styles, given the toolkit's window id (an X window on X11). False: not supported or failed.
-  virtual bool set_no_activate(unsigned long /*window*/, bool /*on*/) { return false; }
-  virtual bool set_click_through(unsigned long /*window*/, bool /*on*/) { return false; }
-  virtual bool exclude_from_capture(unsigned long /*window*/, bool /*on*/) { return false; }
+  // Overlay window styles of a Tk toplevel, named by its Tk path ("." or a back window's). GUI
+  // thread only, through that Tk object. False: not supported, or it failed.
+  //
+  // The native handle the window system manages the toplevel by (on X11 Tk's wrapper window, the
+  // parent of `winfo id`); nullopt before Tk has made it (at the first idle round after the
+  // toplevel was made) or when not supported.
+  virtual std::optional<unsigned long> window_handle(Tk& /*tk*/, const std::string& /*toplevel*/) {
+    return std::nullopt;
+  }
+  // Clicks on the window do not take the keyboard focus. On X11 a window without frame
+  // (override-redirect) is never focused by the window manager, so only a framed window changes:
+  // its WM_HINTS input flag becomes false (on) or true (off).
+  virtual bool set_no_activate(Tk& /*tk*/, const std::string& /*toplevel*/, bool /*on*/) { return false; }
+  // Pointer input passes through the window to whatever lies below (X11: an empty input shape on
+  // the wrapper); off gives the window its input back.
+  virtual bool set_click_through(Tk& /*tk*/, const std::string& /*toplevel*/, bool /*on*/) { return false; }
+  // Keeps the window out of screen captures.
+  virtual bool exclude_from_capture(Tk& /*tk*/, const std::string& /*toplevel*/) { return false; }
+  // One step of keeping the window above others, for a periodic tick while it is shown: a framed
+  // window is made "-topmost" (the window manager keeps it up); one without frame, which no
+  // window manager stacks, is raised.
+  virtual bool keep_on_top(Tk& /*tk*/, const std::string& /*toplevel*/) { return false; }
+  // Whether window opacity shows on the screen of Tk's root window (X11: a compositing manager
+  // owns _NET_WM_CM_S<screen>; it may start or stop at any time, so ask again); nullopt when this
+  // platform cannot tell.
+  virtual std::optional<bool> compositor_present(Tk& /*tk*/) { return std::nullopt; }
+  // The dark title bar of a framed window, given its toolkit window id.
   virtual bool dark_title_bar(unsigned long /*window*/) { return false; }
   // Keyboard focus for typing into a window that the window manager never focuses (window: the
   // toolkit's `winfo id` of its toplevel). take_input_focus keeps the window that holds the focus

@@ -454,8 +454,11 @@ long long setting_int(const Settings& s, std::string_view key, long long fallbac
 long long setting_int(const Settings& s, std::string_view key) { return setting_int(s, key, 0); }
 
 long long setting_font_size(const Settings& s, std::string_view key) {
-  const long long size = setting_int(s, key);
-  if (size >= FONT_SIZE_MIN && size <= FONT_SIZE_MAX) return size;
+  // A number is cut to a whole one and a text holding a whole number counts, as the start-up
+  // reading always took them; anything else, or a size Tk cannot draw, reads as the default.
+  const Json* v = json_member(s, key);
+  const std::optional<long long> size = v && !v->is_boolean() ? whole_number(*v) : std::nullopt;
+  if (size && *size >= FONT_SIZE_MIN && *size <= FONT_SIZE_MAX) return *size;
   return setting_int(DEFAULTS(), key);
 }
 

@@ -43,6 +43,31 @@ bool FakePlatform::return_input_focus(unsigned long window) {
   record("return_input_focus " + std::to_string(window));
   return !focus_fails;
 }
+std::optional<unsigned long> FakePlatform::window_handle(Tk&, const std::string& toplevel) {
+  record("window_handle " + toplevel);
+  if (window_ops_fail) return std::nullopt;
+  return window_id;
+}
+bool FakePlatform::set_no_activate(Tk&, const std::string& toplevel, bool on) {
+  record("set_no_activate " + toplevel + (on ? " on" : " off"));
+  return !window_ops_fail;
+}
+bool FakePlatform::set_click_through(Tk&, const std::string& toplevel, bool on) {
+  record("set_click_through " + toplevel + (on ? " on" : " off"));
+  return !window_ops_fail;
+}
+bool FakePlatform::exclude_from_capture(Tk&, const std::string& toplevel) {
+  record("exclude_from_capture " + toplevel);
+  return capture_exclusion && !window_ops_fail;
+}
+bool FakePlatform::keep_on_top(Tk&, const std::string& toplevel) {
+  record("keep_on_top " + toplevel);
+  return !window_ops_fail;
+}
+std::optional<bool> FakePlatform::compositor_present(Tk&) {
+  record("compositor_present");
+  return compositor;
+}
 
 std::vector<std::string> FakePlatform::calls() const {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -21,6 +21,12 @@ class FakePlatform : public Platform {
   bool open_link_fails = false;
   // take_input_focus and return_input_focus answer false.
   bool focus_fails = false;
+  // Window styles: the handle window_handle reports, whether the style calls fail, whether capture
+  // exclusion is offered (not on X11) and what compositor_present answers.
+  unsigned long window_id = 0x1000;
+  bool window_ops_fail = false;
+  bool capture_exclusion = false;
+  std::optional<bool> compositor = true;
 
   std::optional<std::string> ui_locale() override { return locale; }
   std::string data_base_dir() override { return base_dir; }
@@ -33,9 +39,15 @@ class FakePlatform : public Platform {
   bool set_app_id(const std::string& id) override;
   bool take_input_focus(unsigned long window) override;
   bool return_input_focus(unsigned long window) override;
+  std::optional<unsigned long> window_handle(Tk& tk, const std::string& toplevel) override;
+  bool set_no_activate(Tk& tk, const std::string& toplevel, bool on) override;
+  bool set_click_through(Tk& tk, const std::string& toplevel, bool on) override;
+  bool exclude_from_capture(Tk& tk, const std::string& toplevel) override;
+  bool keep_on_top(Tk& tk, const std::string& toplevel) override;
+  std::optional<bool> compositor_present(Tk& tk) override;
 
   // What was asked, in order ("beep", "open_link https://...", "set_app_id X",
-  // "take_input_focus 4194336").
+  // "take_input_focus 4194336", "set_click_through . on", "compositor_present").
   std::vector<std::string> calls() const;
 
  private:

@@ -15,6 +15,7 @@
 #include "platform/x11/key_store.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_focus.h"
+#include "platform/x11/x11_window.h"
 #include "tk/tk.h"
 
 extern char** environ;
@@ -105,6 +106,18 @@ class X11Platform : public Platform {
 
   bool take_input_focus(unsigned long window) override { return focus_.take(window); }
   bool return_input_focus(unsigned long window) override { return focus_.give_back(window); }
+  std::optional<unsigned long> window_handle(Tk& tk, const std::string& toplevel) override {
+    return x11::wrapper_window(tk, toplevel);
+  }
+  bool set_no_activate(Tk& tk, const std::string& toplevel, bool on) override {
+    return x11::set_no_activate(tk, toplevel, on);
+  }
+  bool set_click_through(Tk& tk, const std::string& toplevel, bool on) override {
+    return x11::set_click_through(tk, toplevel, on);
+  }
+  // Capture exclusion has no X11 counterpart: the default answers "not supported".
+  bool keep_on_top(Tk& tk, const std::string& toplevel) override { return x11::keep_on_top(tk, toplevel); }
+  std::optional<bool> compositor_present(Tk& tk) override { return x11::compositor_present(tk); }
 
  private:
   X11Focus focus_;

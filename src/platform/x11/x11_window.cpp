@@ -1,0 +1,147 @@
+#include "platform/x11/x11_window.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "tk/tk.h"
+
+// Last: Xlib's macros (None, True, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <tk.h>
+
+namespace qm::x11 {
+namespace {
+
+// Catches every X error of the calls made while it lives on Tk's display; Tk's own handler would
+// pass an unknown one to Xlib's default handler, which ends the process.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* d) : d_(d) {
+    handler_ = Tk_CreateErrorHandler(d_, -1, -1, -1, &ErrorTrap::on_error, this);
+  }
+  ~ErrorTrap() { Tk_DeleteErrorHandler(handler_); }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  // Waits for the server to answer every request so far; true when none of them failed.
+  bool ok() {
+    XSync(d_, False);
+    return !failed_;
+  }
+
+ private:
+  static int on_error(ClientData self, XErrorEvent*) {
+    static_cast<ErrorTrap*>(self)->failed_ = true;
+    return 0;
+  }
+  Display* d_;
+  Tk_ErrorHandler handler_;
+  bool failed_ = false;
+};
+
+Display* display_of(Tk& tk) { return static_cast<Display*>(tk.x_display()); }
+
+std::optional<Window> client_window(Tk& tk, const std::string& toplevel) {
+  return parse_window_id(tk.call({"winfo", "id", toplevel}));
+}
+
+bool is_override_redirect(Tk& tk, const std::string& toplevel) {
+  return tk.call({"wm", "overrideredirect", toplevel}) == "1";
+}
+
+bool has_input_shape(Display* d) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XShapeQueryExtension(d, &event_base, &error_base)) return false;
+  if (!XShapeQueryVersion(d, &major, &minor)) return false;
+  return major > 1 || (major == 1 && minor >= 1);  // input shapes came with 1.1
+}
+
+}  // namespace
+
+std::optional<unsigned long> parse_window_id(const std::string& text) {
+  std::string_view s = text;
+  if (s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return std::nullopt;
+  s.remove_prefix(2);
+  unsigned long id = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), id, 16);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return id;
+}
+
+std::optional<unsigned long> wrapper_window(Tk& tk, const std::string& toplevel) {
+  try {
+    Display* d = display_of(tk);
+    const auto client = client_window(tk, toplevel);
+    if (!d || !client) return std::nullopt;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ErrorTrap trap(d);
+    const Status got = XQueryTree(d, *client, &root, &parent, &children, &count);
+    if (children) XFree(children);
+    if (!trap.ok() || !got || parent == 0 || parent == root) return std::nullopt;  // not wrapped yet
+    return parent;
+  } catch (const TclError&) {
+    return std::nullopt;
+  }
+}
+
+bool set_no_activate(Tk& tk, const std::string& toplevel, bool on) {
+  try {
+    if (is_override_redirect(tk, toplevel)) return true;
+    // "active" is Tk's name for WM_HINTS input false: the window manager never gives it the focus.
+    tk.call({"wm", "focusmodel", toplevel, on ? "active" : "passive"});
+    return true;
+  } catch (const TclError&) {
+    return false;
+  }
+}
+
+bool set_click_through(Tk& tk, const std::string& toplevel, bool on) {
+  Display* d = display_of(tk);
+  const auto wrapper = wrapper_window(tk, toplevel);
+  if (!d || !wrapper || !has_input_shape(d)) return false;
+  ErrorTrap trap(d);
+  if (on)
+    XShapeCombineRectangles(d, *wrapper, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  else
+    XShapeCombineMask(d, *wrapper, ShapeInput, 0, 0, None, ShapeSet);
+  return trap.ok();
+}
+
+bool keep_on_top(Tk& tk, const std::string& toplevel) {
+  try {
+    if (!is_override_redirect(tk, toplevel)) {
+      if (tk.call({"wm", "attributes", toplevel, "-topmost"}) != "1")
+        tk.call({"wm", "attributes", toplevel, "-topmost", true});
+      return true;
+    }
+  } catch (const TclError&) {
+    return false;
+  }
+  Display* d = display_of(tk);
+  const auto wrapper = wrapper_window(tk, toplevel);
+  if (!d || !wrapper) return false;
+  ErrorTrap trap(d);
+  XRaiseWindow(d, *wrapper);
+  return trap.ok();
+}
+
+std::optional<bool> compositor_present(Tk& tk) {
+  try {
+    Display* d = display_of(tk);
+    const auto client = client_window(tk, ".");
+    if (!d || !client) return std::nullopt;
+    ErrorTrap trap(d);
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(d, *client, &attrs) || !trap.ok()) return std::nullopt;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(XScreenNumberOfScreen(attrs.screen));
+    const Window owner = XGetSelectionOwner(d, XInternAtom(d, name.c_str(), False));
+    if (!trap.ok()) return std::nullopt;
+    return owner != 0;
+  } catch (const TclError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace qm::x11

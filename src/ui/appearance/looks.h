@@ -1,0 +1,102 @@
+// The looks of the window regions without widgets: colour texts Tk accepts, each region's colour
+// and opacity from the settings, the colour-key holes, the selected message's fill and what a
+// preview changes.
+#pragma once
+#include <array>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "settings/settings_file.h"
+#include "ui/window/colors.h"
+
+namespace qm {
+
+// ---- colour texts ----
+
+// hex: "#rgb", "#rrggbb", "#rrrgggbbb" or "#rrrrggggbbbb" (either case), which Tk always reads.
+// name: a colour name ("red", "dark slate gray"); only Tk can tell whether it knows it.
+// invalid: anything else starting with "#", and the empty text.
+enum class ColorForm { hex, name, invalid };
+ColorForm color_form(std::string_view text);
+
+// The 8-bit channels Tk gives a hex colour ("#abc" is "#aabbcc", longer forms keep their leading
+// two digits); nullopt for any other text.
+std::optional<Rgb> hex_color_rgb(std::string_view text);
+
+// Asks Tk for a colour name's channels (`winfo rgb`); nullopt when Tk does not know the name.
+using ColorNameLookup = std::function<std::optional<Rgb>(std::string_view name)>;
+
+// The channels of a colour Tk can paint with: hex forms directly, names through lookup (no lookup:
+// unknown); nullopt when Tk would refuse it.
+std::optional<Rgb> usable_color(std::string_view text, const ColorNameLookup& lookup = {});
+
+// ---- regions and their looks ----
+
+enum class Region { head, feed, foot };
+inline constexpr std::array<Region, 3> kRegions{Region::head, Region::feed, Region::foot};
+std::string_view region_name(Region r);  // "head", "feed", "foot"
+std::string_view look_key(Region r);     // "panel" for head and foot, "feed" for feed
+
+// A look as the window uses it: a colour Tk paints (as the setting spells it) and its channels,
+// and the opacity in per cent.
+struct Look {
+  std::string color;
+  Rgb rgb;
+  int op = 100;
+  bool operator==(const Look&) const = default;
+};
+
+// The look stored under a key of the `look` setting ("panel", "feed"). A colour Tk cannot paint
+// with, or one that is no text, reads as the key's default colour; an opacity that is no whole
+// number reads as the default opacity, and any other is held to 0..100.
+Look stored_look(const Settings& s, std::string_view key, const ColorNameLookup& lookup = {});
+// The `sel` setting (the selected message's fill) read the same way.
+Look selection_look(const Settings& s, const ColorNameLookup& lookup = {});
+inline Look region_look(const Settings& s, Region r, const ColorNameLookup& lookup = {}) {
+  return stored_look(s, look_key(r), lookup);
+}
+
+// What the window system offers for see-through regions.
+struct LayerSupport {
+  bool holes = false;         // colour-key holes: the game shows where a region has CLEAR_KEY
+  bool translucency = false;  // window opacity shows (on X11: a compositing manager runs)
+  bool operator==(const LayerSupport&) const = default;
+};
+
+// A region below 100 % is a hole where the game shows through, painted CLEAR_KEY. A region
+// between 1 and 99 % needs translucency too, for its back window; without it the region is
+// painted opaque in its colour, as a back window would be.
+bool is_hole(const Look& look, LayerSupport support);
+std::string region_bg(const Look& look, LayerSupport support);
+// Whether any region is a hole: the window then takes the colour key.
+bool is_layered(const Settings& s, LayerSupport support, const ColorNameLookup& lookup = {});
+// Whether the region gets a translucent back window of its colour.
+bool needs_back_window(const Look& look, LayerSupport support);
+// The wanted alpha of a back window, 0.0 to 1.0.
+inline double back_alpha(const Look& look) { return look.op / 100.0; }
+
+// The colours that count as a background when a region is repainted: the panel and chat
+// backgrounds, the colour key and every look colour used in this run, compared in lower case.
+class BackgroundFamily {
+ public:
+  BackgroundFamily();
+  void add(std::string_view color);
+  bool contains(std::string_view color) const;
+
+ private:
+  std::set<std::string, std::less<>> colors_;
+};
+
+// The background of the selected message: the selection colour laid over the feed's colour at
+// the selection's opacity (100: the selection colour itself), always opaque, never CLEAR_KEY;
+// empty (no fill) at opacity 0.
+std::string selected_fill(const Look& sel, const Look& feed);
+
+// The live preview of the settings window: the settings in memory take a copy of look and sel;
+// nothing is saved. The window then applies the looks, the selection fill and rebuilds the tabs.
+void preview_look(Settings& s, const Json& look, const Json& sel);
+
+}  // namespace qm
