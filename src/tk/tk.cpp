@@ -146,9 +146,12 @@ void check_thread(const State& st) {
 // Owns the references of the words of one call.
 class ObjVec {
  public:
+  ObjVec() = default;
   ~ObjVec() {
     for (Tcl_Obj* o : objs_) Tcl_DecrRefCount(o);
   }
+  ObjVec(const ObjVec&) = delete;
+  ObjVec& operator=(const ObjVec&) = delete;
   void push(Tcl_Obj* o) {
     Tcl_IncrRefCount(o);
     try {
