@@ -6,10 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <typeinfo>
@@ -448,30 +444,6 @@ std::string exception_trace(const std::string& where, std::exception_ptr error) 
   if (!msg.empty()) trace += ": " + msg;
   trace += "\n";
   return trace;
-}
-
-ErrorSink file_error_sink(const std::string& path) {
-  return [path](const std::string& trace) {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-    std::string entry = "\n--- ";
-    entry += stamp;
-    if (micros != 0) {
-      char frac[16];
-      std::snprintf(frac, sizeof frac, ".%06lld", static_cast<long long>(micros));
-      entry += frac;
-    }
-    entry += " ---\n" + trace;
-    if (entry.back() != '\n') entry.push_back('\n');
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << entry;
-  };
 }
 
 void set_app_class(const std::string& name) {

@@ -105,10 +105,6 @@ class Callback {
 // line, the error's kind and message; it ends with a line end.
 using ErrorSink = std::function<void(const std::string& trace)>;
 
-// A sink that appends an errors.log entry ("\n--- <local time> ---\n" + trace) to the file at path.
-// Failures to write are ignored.
-ErrorSink file_error_sink(const std::string& path);
-
 // The window class (WM_CLASS) of every Tk root window, the taskbar identity on X11. Applies to the
 // live Tk objects of this thread and to those made later.
 void set_app_class(const std::string& name);
