@@ -194,6 +194,9 @@ std::unique_ptr<ObjRef> eval(State& st, const ObjVec& words) {
 
 template <class Range>
 std::unique_ptr<ObjRef> eval_words(State& st, const Range& words) {
+  // Before any word is made: Tcl objects made on another thread would fill that thread's own Tcl
+  // data, which nothing frees.
+  check_thread(st);
   ObjVec objs;
   for (const auto& w : words) {
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(w)>, Arg>)
