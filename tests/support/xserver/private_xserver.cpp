@@ -20,15 +20,17 @@ namespace {
 class PrivateXServer : public ::testing::Environment {
  public:
   void SetUp() override {
+    if (started_) return;  // --gtest_repeat sets up again; the server is still there
     std::string error;
     const std::string display = start(error);
-    if (display.empty()) {
-      FAIL() << "cannot start Xvfb for this test: " << error;
-    }
+    if (display.empty()) FAIL() << "cannot start Xvfb for this test: " << error;
     ::setenv("DISPLAY", display.c_str(), 1);
+    started_ = true;
   }
 
  private:
+  bool started_ = false;
+
   // The new server's display name (":N"), or empty with error set.
   static std::string start(std::string& error) {
     int fds[2];
