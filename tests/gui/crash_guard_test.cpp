@@ -51,7 +51,7 @@ TEST(CrashGuard, StartThatThrowsIsLoggedShownAndEndsAsAFailure) {
   std::optional<int> status = child.wait(kDeadline);
   ASSERT_TRUE(status) << "the program did not end after the box was closed";
   ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_NE(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(WEXITSTATUS(*status), 1) << "a reported crash";
   EXPECT_EQ(read_file(err_path), log) << "one entry, written once";
 }
 
