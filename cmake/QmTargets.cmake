@@ -20,7 +20,8 @@ endfunction()
 
 # qm_test_folder(DEPS...): one test program per *_test.cpp of the calling folder.
 # A file declares its CTest labels on a line "// test-labels: threads gui".
-# Tests labelled gui need the X server that scripts/test starts and take it one at a time.
+# A program labelled gui starts an X server of its own (qm_test_xserver), so such tests run side
+# by side like the others.
 function(qm_test_folder)
   cmake_parse_arguments(QT "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -37,17 +38,16 @@ function(qm_test_folder)
       separate_arguments(extra)
       list(APPEND labels ${extra})
     endif()
+    if("gui" IN_LIST labels)
+      target_link_libraries(${exe} PRIVATE qm_test_xserver)
+    endif()
     # gtest_discover_tests flattens list-valued properties, so they are set by a script that
     # ctest runs after the discovery, on the test names it found.
-    set(lock "")
-    if("gui" IN_LIST labels)
-      set(lock "RESOURCE_LOCK xserver")
-    endif()
     gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_LIST ${exe}_TESTS)
     set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_props.cmake)
     file(WRITE ${props_file}
       "if(${exe}_TESTS)\n"
-      "  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\" TIMEOUT 300 ${lock}\n"
+      "  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\" TIMEOUT 300\n"
       "    ENVIRONMENT \"QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_BINARY_DIR=${PROJECT_BINARY_DIR}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})

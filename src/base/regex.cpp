@@ -135,9 +135,12 @@ std::string translate_pattern(std::string_view p, bool verbose) {
 struct Regex::Impl {
   pcre2_code* code = nullptr;
   std::size_t groups = 0;
+  Impl() = default;
   ~Impl() {
     if (code) pcre2_code_free(code);
   }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 };
 
 std::string_view RegexMatch::group(std::size_t i) const {

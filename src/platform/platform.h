@@ -2,6 +2,7 @@
 // x11/ holds the real implementation, fake/ the one tests use.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +37,11 @@ class CaptureContext {
   virtual std::vector<ScreenRect> monitors() = 0;
   // Throws PlatformError when the grab fails. Parts outside the screen read as black.
   virtual PixelImage grab(const ScreenRect& r) = 0;
+  // Grabs r as grab does and calls `use` with its BGRA pixels, rows of r.width * 4 bytes, top-down;
+  // they are valid during the call only. A context that can lend the pixels where the system put
+  // them does so (the capture thread converts a band straight from there); this one copies them
+  // through grab. Throws PlatformError, also when grab answers with an image of another size.
+  virtual void grab_in_place(const ScreenRect& r, const std::function<void(const std::uint8_t* bgra)>& use);
 };
 
 class Platform {

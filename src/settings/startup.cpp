@@ -138,17 +138,4 @@ int program_main(int argc, char** argv, const AppStart& start, std::shared_ptr<P
   return run_guarded([&] { start(options); }, options.paths, *platform, box);
 }
 
-void run_stand_in_app(const StartOptions& options) {
-  set_app_id(*options.platform);
-  TkOptions tk_options;
-  tk_options.error_sink = [err_path = options.paths.err_path](const std::string& trace) {
-    append_error_log(err_path, trace);
-  };
-  Tk tk(std::move(tk_options));
-  tk.call({"wm", "title", ".", APP_TITLE});
-  tk.call({"wm", "attributes", ".", "-topmost", true});
-  tk.call({"wm", "minsize", ".", 300, 180});
-  tk.mainloop();
-}
-
 }  // namespace qm

@@ -75,7 +75,4 @@ int run_guarded(const std::function<void()>& body, const ProgramPaths& paths, Pl
 int program_main(int argc, char** argv, const AppStart& start, std::shared_ptr<Platform> platform = nullptr,
                  const ErrorBox& box = show_error_box);
 
-// Until the application object exists: the root window titled APP_TITLE, running until closed.
-void run_stand_in_app(const StartOptions& options);
-
 }  // namespace qm

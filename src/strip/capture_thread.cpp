@@ -8,7 +8,7 @@
 #include <thread>
 #include <tuple>
 
-#include "platform/x11/x11_capture.h"
+#include "platform/platform.h"
 #include "strip/quillmot_core.h"
 
 namespace qm {
@@ -266,15 +266,9 @@ BandImage to_band(const std::uint8_t* bgra, std::size_t w, std::size_t h, bool t
 BandImage CaptureThread::_grab(CaptureContext& ctx, const ScreenRect& region, bool transpose) {
   if (region.width < 0 || region.height < 0) throw PlatformError("negative grab size");
   const std::size_t w = static_cast<std::size_t>(region.width), h = static_cast<std::size_t>(region.height);
-  if (auto* direct = dynamic_cast<InPlaceCapture*>(&ctx)) {
-    BandImage img;
-    direct->grab_in_place(region, [&](const std::uint8_t* bgra) { img = to_band(bgra, w, h, transpose); });
-    return img;
-  }
-  const PixelImage px = ctx.grab(region);
-  if (px.width != region.width || px.height != region.height || px.bgra.size() != w * h * 4)
-    throw PlatformError("the grabbed image does not match the requested rectangle");
-  return to_band(px.bgra.data(), w, h, transpose);
+  BandImage img;
+  ctx.grab_in_place(region, [&](const std::uint8_t* bgra) { img = to_band(bgra, w, h, transpose); });
+  return img;
 }
 
 }  // namespace qm

@@ -5,10 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <typeinfo>
@@ -148,9 +144,12 @@ void check_thread(const State& st) {
 // Owns the references of the words of one call.
 class ObjVec {
  public:
+  ObjVec() = default;
   ~ObjVec() {
     for (Tcl_Obj* o : objs_) Tcl_DecrRefCount(o);
   }
+  ObjVec(const ObjVec&) = delete;
+  ObjVec& operator=(const ObjVec&) = delete;
   void push(Tcl_Obj* o) {
     Tcl_IncrRefCount(o);
     try {
@@ -197,6 +196,9 @@ std::unique_ptr<ObjRef> eval(State& st, const ObjVec& words) {
 
 template <class Range>
 std::unique_ptr<ObjRef> eval_words(State& st, const Range& words) {
+  // Before any word is made: Tcl objects made on another thread would fill that thread's own Tcl
+  // data, which nothing frees.
+  check_thread(st);
   ObjVec objs;
   for (const auto& w : words) {
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(w)>, Arg>)
@@ -452,30 +454,6 @@ std::string tcl_list(const std::vector<std::string>& items) {
     }
   }
   return out;
-}
-
-ErrorSink file_error_sink(const std::string& path) {
-  return [path](const std::string& trace) {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    const auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
-    std::string entry = "\n--- ";
-    entry += stamp;
-    if (micros != 0) {
-      char frac[16];
-      std::snprintf(frac, sizeof frac, ".%06lld", static_cast<long long>(micros));
-      entry += frac;
-    }
-    entry += " ---\n" + trace;
-    if (entry.back() != '\n') entry.push_back('\n');
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << entry;
-  };
 }
 
 void set_app_class(const std::string& name) {

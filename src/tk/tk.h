@@ -109,10 +109,6 @@ class Callback {
 // a sink must not call Tk or Xlib.
 using ErrorSink = std::function<void(const std::string& trace)>;
 
-// A sink that appends an errors.log entry ("\n--- <local time> ---\n" + trace) to the file at path.
-// Failures to write are ignored.
-ErrorSink file_error_sink(const std::string& path);
-
 // The window class (WM_CLASS) of every Tk root window, the taskbar identity on X11. Applies to the
 // live Tk objects of this thread and to those made later.
 void set_app_class(const std::string& name);

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <string>
 
-#include "base/clock.h"
 #include "settings/tables.h"
 #include "support/local_server.h"
 #include "ui/window/update_check.h"
@@ -164,25 +163,6 @@ TEST(FetchUpdate, NoServerGivesNothing) {
   EXPECT_EQ(fetch_update("http://127.0.0.1:" + std::to_string(test::unused_port()), VERSION), std::nullopt);
   EXPECT_EQ(fetch_update("ftp://127.0.0.1", VERSION), std::nullopt);
   EXPECT_EQ(fetch_update("not an address", VERSION), std::nullopt);
-}
-
-TEST(UpdateCheckThread, WaitsThenHandsTheFindingOver) {
-  VersionServer server(200, R"({"version": "0.24", "url": "https://quillmot.app/get"})");
-  auto clock = std::make_shared<FakeClock>(1000.0);
-  auto slot = std::make_shared<UpdateSlot>();
-  std::thread t = start_update_check(slot, server.base(), VERSION, clock);
-  t.join();
-  EXPECT_DOUBLE_EQ(clock->now(), 1000.0 + kUpdateDelay);
-  EXPECT_EQ(slot->load(), (UpdateInfo{"0.24", "https://quillmot.app/get"}));
-}
-
-TEST(UpdateCheckThread, AFailureLeavesTheSlotEmpty) {
-  VersionServer server(200, "not json");
-  auto slot = std::make_shared<UpdateSlot>();
-  std::thread t = start_update_check(slot, server.base(), VERSION, std::make_shared<FakeClock>());
-  t.join();
-  EXPECT_EQ(slot->load(), std::nullopt);
-  EXPECT_EQ(server.requests(), 1);
 }
 
 TEST(UpdateSlot, KeepsTheFirstFinding) {

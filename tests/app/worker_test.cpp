@@ -277,11 +277,25 @@ TEST_F(Pipeline, LanguageAndTextObjectAreReadPerJob) {
 }
 
 TEST_F(Pipeline, StopEndsTheWorkerWithoutAResult) {
-  shared->translator.store(std::make_shared<ScriptTranslator>());
+  auto t = std::make_shared<ScriptTranslator>();
+  Gate running;
+  t->on_in = [&](const std::string& text) {
+    running.wait();
+    return TranslateInResult{text, std::nullopt};
+  };
+  shared->translator.store(t);
   start();
+  shared->jobs->put(job(JobKind::in, 1, "running"));
+  running.wait_until_waiting();
+  shared->jobs->put(job(JobKind::in, 2, "queued"));
   stop_pipeline_threads(*shared);
+  running.open();
   worker.join();
-  EXPECT_TRUE(shared->results->empty());
+  // The job under way hands in its result; the one still queued is never carried out.
+  const std::vector<TranslationResult> results = shared->results->drain();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].ident, 1);
+  EXPECT_EQ(t->calls().size(), 1u);
 }
 
 TEST(StatusLoop, ChecksAtOnceThenAfterEachWaitAndShowsFailuresRaw) {

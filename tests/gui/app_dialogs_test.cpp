@@ -6,6 +6,7 @@
 #include "dialogs/tab_dialog.h"
 #include "dialogs/tr_channels_dialog.h"
 #include "support/app_harness.h"
+#include "support/tk_wait.h"
 #include "ui/view/view_state.h"
 
 namespace qm {
@@ -24,9 +25,12 @@ class AppDialogsTest : public ::testing::Test, public test::AppHarness {
   }
   Tk& tk() { return app->root(); }
   std::vector<std::weak_ptr<TabDialog>> editors() { return app->dialogs().dialogs().of_kind<TabDialog>(); }
+  // The one open editor, once its window is on the screen.
   std::shared_ptr<TabDialog> only_editor() {
     const auto open = editors();
-    return open.size() == 1 ? open[0].lock() : nullptr;
+    std::shared_ptr<TabDialog> ed = open.size() == 1 ? open[0].lock() : nullptr;
+    if (ed) test::run_events_until(tk(), [&] { return tk().call_int({"winfo", "viewable", ed->window()}) == 1; });
+    return ed;
   }
   void press(const std::string& w) {
     tk().update();
@@ -49,7 +53,8 @@ class AppDialogsTest : public ::testing::Test, public test::AppHarness {
   }
   std::vector<std::string> saved_names() {
     std::vector<std::string> out;
-    for (const Json& t : saved_settings()["tabs"]) out.push_back(app->pipeline().tab_title(t));
+    const Json saved = saved_settings();
+    for (const Json& t : saved["tabs"]) out.push_back(app->pipeline().tab_title(t));
     return out;
   }
 };
@@ -60,9 +65,9 @@ TEST_F(AppDialogsTest, PlusOpensANewTabWhoseSaveReachesTheTabBarAndTheFile) {
   press(bar.back());
   std::shared_ptr<TabDialog> ed = only_editor();
   ASSERT_TRUE(ed);
-  tk().call({"update"});
   EXPECT_FALSE(ed->key().has_value()) << "a new tab";
-  EXPECT_EQ(tk().call({"focus"}), ed->name_entry());
+  EXPECT_EQ(tk().call({"focus", "-lastfor", ed->window()}), ed->name_entry()) << "the name has the focus";
+  EXPECT_EQ(tk().call({ed->name_entry(), "selection", "present"}), "1") << "and is selected";
   rename(*ed, "Trade talk");
   press(find_text(ed->window(), app->pipeline().t("save")));
   EXPECT_TRUE(editors().empty()) << "Save closes the editor";

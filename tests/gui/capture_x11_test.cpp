@@ -102,6 +102,20 @@ TEST_P(X11CaptureTest, RepeatedGrabsOfDifferentSizesReuseTheConnection) {
   }
 }
 
+TEST_P(X11CaptureTest, GrabInPlaceLendsWhatGrabReturns) {
+  test::Placement p;
+  show_strip(test::frame_bytes(4, 1, "Me", "lent"), p);
+  // Inside the screen (read where the server put it) and across its edges (copied).
+  for (const ScreenRect& r : {ScreenRect{p.left, p.top, p.width, p.height}, ScreenRect{0, 0, W, 80},
+                              ScreenRect{-40, -30, 100, 80}, ScreenRect{W - 50, 0, 100, 80}}) {
+    const PixelImage want = ctx->grab(r);
+    std::vector<std::uint8_t> got;
+    ctx->grab_in_place(r, [&](const std::uint8_t* bgra) { got.assign(bgra, bgra + want.bgra.size()); });
+    EXPECT_EQ(got, want.bgra) << r.left << "," << r.top << " " << r.width << "x" << r.height;
+  }
+  EXPECT_THROW(ctx->grab_in_place({0, 0, -1, 10}, [](const std::uint8_t*) {}), PlatformError);
+}
+
 TEST_P(X11CaptureTest, ABandOfTheRealScreenDecodes) {
   const auto frame = test::frame_bytes(77, 5, "Тралл", "За Орду! |cff1eff00|Hitem:1|h[Меч]|h|r");
   test::Placement p;

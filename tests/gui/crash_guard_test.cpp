@@ -5,11 +5,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "settings/startup.h"
@@ -29,25 +27,15 @@ using test::wait_for_window;
 
 constexpr auto kDeadline = std::chrono::seconds(60);  // a hung child fails instead of blocking CI
 
-std::string self_exe() { return fs::read_symlink("/proc/self/exe").string(); }
-
-// Runs in the child process only: the real start-up with an application whose start throws.
-TEST(CrashGuardChild, StartThatThrows) {
-  if (!std::getenv("QM_CRASH_CHILD")) GTEST_SKIP() << "runs only as the child of CrashGuard tests";
-  const char* argv[] = {"quillmot", "--demo", nullptr};
-  const int status = program_main(2, const_cast<char**>(argv), [](const StartOptions&) {
-    throw std::runtime_error("the window could not be built");
-  });
-  std::fflush(nullptr);
-  std::_Exit(status);
-}
+// The child program built beside this test: the real start-up with an application whose start
+// throws.
+fs::path child_exe() { return fs::read_symlink("/proc/self/exe").parent_path() / "gui_crash_guard_child"; }
 
 TEST(CrashGuard, StartThatThrowsIsLoggedShownAndEndsAsAFailure) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
   TempDir appdata;
   const fs::path err_path = appdata / "QuillmotChat" / "errors.log";
-  ProgramChild child({self_exe(), "--gtest_filter=CrashGuardChild.StartThatThrows"},
-              {"QM_CRASH_CHILD=1", "APPDATA=" + appdata.path().string()});
+  ProgramChild child({child_exe().string()}, {"APPDATA=" + appdata.path().string()});
   ASSERT_TRUE(child.started());
 
   const std::optional<unsigned long> box = wait_for_window(APP_TITLE, child);
@@ -63,7 +51,7 @@ TEST(CrashGuard, StartThatThrowsIsLoggedShownAndEndsAsAFailure) {
   std::optional<int> status = child.wait(kDeadline);
   ASSERT_TRUE(status) << "the program did not end after the box was closed";
   ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_NE(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(WEXITSTATUS(*status), 1) << "a reported crash";
   EXPECT_EQ(read_file(err_path), log) << "one entry, written once";
 }
 

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fake/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/web_link.h"
 #include "support/temp_dir.h"
@@ -192,31 +191,6 @@ TEST(X11Platform, MissingOpenerIsAFailure) {
   test::TempDir empty;
   ScopedEnv scope({{"PATH", empty.path().string()}});
   EXPECT_FALSE(make_x11_platform()->open_link("https://example.org/"));
-}
-
-TEST(FakePlatform, RecordsCallsAndRefusesWhatTheRealOneRefuses) {
-  FakePlatform p;
-  p.beep();
-  EXPECT_TRUE(p.open_link("https://example.org/"));
-  EXPECT_FALSE(p.open_link("file:///etc/passwd"));
-  EXPECT_TRUE(p.set_app_id("QuillmotChat.App"));
-  p.open_link_fails = true;
-  EXPECT_FALSE(p.open_link("https://example.org/b"));
-  EXPECT_EQ(p.calls(), (std::vector<std::string>{"beep", "open_link https://example.org/",
-                                                 "open_link file:///etc/passwd", "set_app_id QuillmotChat.App",
-                                                 "open_link https://example.org/b"}));
-}
-
-TEST(FakePlatform, ProtectedDataReadsBackAndHidesTheClearText) {
-  FakePlatform p;
-  const std::string secret = "sk-secret \xD0\x96";
-  const auto blob = p.protect_data(secret);
-  ASSERT_TRUE(blob.has_value());
-  EXPECT_EQ(blob->find("sk-secret"), std::string::npos);
-  EXPECT_EQ(p.unprotect_data(*blob), secret);
-  EXPECT_EQ(p.unprotect_data("other"), std::nullopt);
-  p.protect_fails = true;
-  EXPECT_EQ(p.protect_data(secret), std::nullopt);
 }
 
 }  // namespace

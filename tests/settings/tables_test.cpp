@@ -12,8 +12,8 @@ namespace qm {
 namespace {
 
 TEST(Tables, ButtonTextIsTheAccentColour) {
-  EXPECT_EQ(std::string(BTN_FG), "#ffd100");
-  EXPECT_EQ(&BTN_FG, &ACCENT);
+  EXPECT_STREQ(BTN_FG, ACCENT);
+  EXPECT_STREQ(BTN_FG, "#ffd100");
 }
 
 TEST(Tables, OldThemeColoursAreReplacedInAnyLetterCase) {

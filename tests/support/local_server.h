@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -54,18 +55,23 @@ inline httplib::Server::Handler trickle(std::chrono::milliseconds interval, std:
   };
 }
 
-// A port on 127.0.0.1 on which nothing listens (it was free a moment ago).
+// A port on 127.0.0.1 on which nothing listens: connections to it are refused. The port stays
+// bound (not listening) until the test program ends, so that no other test running at the same
+// time can take it.
 inline int unused_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("no socket for an unused port");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    throw std::runtime_error("cannot bind an unused port");
+  }
+  return ntohs(addr.sin_port);  // fd is left open on purpose
 }
 
 }  // namespace qm::test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "settings/error_log.h"
 #include "support/temp_dir.h"
 
 namespace qm {
@@ -26,7 +27,7 @@ class TkTest : public ::testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
     log_ = dir_ / "errors.log";
     TkOptions o;
-    o.error_sink = file_error_sink(log_.string());
+    o.error_sink = [log = log_](const std::string& trace) { append_error_log(log, trace); };
     tk_ = std::make_unique<Tk>(std::move(o));
   }
 

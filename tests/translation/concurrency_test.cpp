@@ -1,6 +1,6 @@
 // test-labels: threads
-// The worker builds requests while the GUI thread guesses languages and a status check runs on
-// the same back-end: the first use of every shared table may happen on any of them at once.
+// The worker builds requests while the GUI thread guesses languages and cleans answers: the first
+// use of every shared table may happen on any of them at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,11 +25,7 @@ class EchoTranslator : public ModelTranslator {
     return as_json ? parse_json(R"({"language": "German", "translation": "Hallo"})")
                    : Json(clean_text("«" + user.substr(0, 10) + "»"));
   }
-  TranslatorStatus check() override {
-    checks_seen.fetch_add(1);
-    return {"tr_ready", Json::object()};
-  }
-  std::atomic<int> checks_seen{0};
+  TranslatorStatus check() override { return {"tr_ready", Json::object()}; }
 };
 
 TEST(Concurrency, FirstUseFromSeveralThreads) {
@@ -50,7 +46,6 @@ TEST(Concurrency, FirstUseFromSeveralThreads) {
             if (backend.translate_in("Hallo zusammen, DM?", "en").translation != "Hallo") ++wrong;
             break;
           default:
-            if (backend.check().key != "tr_ready") ++wrong;
             if (_clean_tags("</ch</chat>at>x") != "x") ++wrong;
         }
       }
@@ -58,7 +53,6 @@ TEST(Concurrency, FirstUseFromSeveralThreads) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_GT(backend.checks_seen.load(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace qm {
@@ -36,7 +37,7 @@ int mask_shift(std::uint32_t mask) {
   return mask == 0xffu ? s : -1;  // only 8-bit channels are read
 }
 
-class X11Capture : public CaptureContext, public InPlaceCapture {
+class X11Capture : public CaptureContext {
  public:
   X11Capture(const char* display, bool allow_shm) {
     int screen_num = 0;
@@ -63,6 +64,8 @@ class X11Capture : public CaptureContext, public InPlaceCapture {
     release_segment();
     if (conn_) xcb_disconnect(conn_);
   }
+  X11Capture(const X11Capture&) = delete;
+  X11Capture& operator=(const X11Capture&) = delete;
 
   std::vector<ScreenRect> monitors() override {
     check_connection();
@@ -95,8 +98,7 @@ class X11Capture : public CaptureContext, public InPlaceCapture {
         return;
       }
     }
-    const PixelImage img = grab(r);
-    use(img.bgra.data());
+    CaptureContext::grab_in_place(r, use);
   }
 
   PixelImage grab(const ScreenRect& r) override {

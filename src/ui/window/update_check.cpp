@@ -76,12 +76,6 @@ std::optional<UpdateInfo> fetch_update(std::string_view cloud_url_setting, std::
   }
 }
 
-std::optional<UpdateInfo> check_update(std::string_view cloud_url_setting, std::string_view own_version,
-                                       Clock& clock) {
-  clock.sleep(kUpdateDelay);
-  return fetch_update(cloud_url_setting, own_version);
-}
-
 void UpdateSlot::store(UpdateInfo info) {
   std::lock_guard lock(mutex_);
   if (!info_) info_ = std::move(info);
@@ -90,18 +84,6 @@ void UpdateSlot::store(UpdateInfo info) {
 std::optional<UpdateInfo> UpdateSlot::load() const {
   std::lock_guard lock(mutex_);
   return info_;
-}
-
-std::thread start_update_check(std::shared_ptr<UpdateSlot> slot, std::string cloud_url_setting,
-                               std::string own_version, std::shared_ptr<Clock> clock) {
-  return std::thread([slot = std::move(slot), url = std::move(cloud_url_setting),
-                      version = std::move(own_version), clock = std::move(clock)] {
-    try {
-      if (auto info = check_update(url, version, *clock)) slot->store(std::move(*info));
-    } catch (...) {
-      // The check gives up silently; nothing of the program depends on it.
-    }
-  });
 }
 
 }  // namespace qm

@@ -2,15 +2,12 @@
 // version server's reply, and the request itself. Nothing here touches the window; the check's
 // thread hands its finding over through an UpdateSlot.
 #pragma once
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "base/clock.h"
 #include "base/json.h"
 
 namespace qm {
@@ -49,10 +46,6 @@ std::string version_endpoint(std::string_view cloud_url_setting);
 std::optional<UpdateInfo> fetch_update(std::string_view cloud_url_setting, std::string_view own_version,
                                        double timeout = kUpdateTimeout);
 
-// The check's thread body: waits kUpdateDelay on the clock, then fetches.
-std::optional<UpdateInfo> check_update(std::string_view cloud_url_setting, std::string_view own_version,
-                                       Clock& clock);
-
 // The hand-off from the check's thread to the GUI thread; set at most once.
 class UpdateSlot {
  public:
@@ -63,10 +56,5 @@ class UpdateSlot {
   mutable std::mutex mutex_;
   std::optional<UpdateInfo> info_;
 };
-
-// Starts the check on its own thread; the thread owns everything it uses, so the caller may detach
-// it and end without waiting. A newer version is stored in slot.
-std::thread start_update_check(std::shared_ptr<UpdateSlot> slot, std::string cloud_url_setting,
-                               std::string own_version, std::shared_ptr<Clock> clock);
 
 }  // namespace qm
