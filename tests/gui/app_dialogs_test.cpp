@@ -49,7 +49,8 @@ class AppDialogsTest : public ::testing::Test, public test::AppHarness {
   }
   std::vector<std::string> saved_names() {
     std::vector<std::string> out;
-    for (const Json& t : saved_settings()["tabs"]) out.push_back(app->pipeline().tab_title(t));
+    const Json saved = saved_settings();  // a range over a member of the temporary would outlive it
+    for (const Json& t : saved["tabs"]) out.push_back(app->pipeline().tab_title(t));
     return out;
   }
 };
