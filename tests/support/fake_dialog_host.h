@@ -2,6 +2,7 @@
 // folder, tabs kept as the application keeps them, and a record of what the dialogs asked for.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -98,6 +99,7 @@ class FakeDialogHost : public DialogHost {
     for (const auto& [key, value] : update.items()) s[key] = value;
     saved_look.reset();
     save_settings(s, settings_path());
+    if (on_apply) on_apply();
     if (apply_error) throw std::runtime_error(*apply_error);
   }
   void log_error(const std::string& trace) override { logged.push_back(trace); }
@@ -131,6 +133,7 @@ class FakeDialogHost : public DialogHost {
   int restores = 0;
   std::vector<Json> updates;
   std::optional<std::string> apply_error;
+  std::function<void()> on_apply;  // runs inside apply_settings, as a rebuild of the main window would
   std::vector<std::string> logged;
 
  private:
