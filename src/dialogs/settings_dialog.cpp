@@ -147,6 +147,12 @@ std::string SettingsDialog::small_note(const std::string& parent, const std::str
   return l;
 }
 
+std::string SettingsDialog::check_row(const char* key, const char* text, const std::string& parent) {
+  for (const auto& [field, k] : CHECK_KEYS)
+    if (std::string_view(k) == key) return check((*T)(text), w_.checks[key] = bool_var(opened_.*field), parent);
+  throw std::invalid_argument(std::string("no check box for ") + key);
+}
+
 std::function<void(int)> SettingsDialog::on_value(std::function<void(SettingsDialog&, int)> fn) {
   return [w = weak_from_this(), fn = std::move(fn)](int v) {
     const std::shared_ptr<Dialog> self = w.lock();
@@ -220,8 +226,7 @@ void SettingsDialog::build_view() {
   fs_.emplace(tk, fs_row, 9, 20, static_cast<int>(o.font_size), so);
   tk.call({"pack", fs_->path(), "-side", "left"});
 
-  w_.locked_var = bool_var(o.locked);
-  check((*T)("lock_opt"), w_.locked_var);
+  check_row("locked", "lock_opt");
   note((*T)("tabs_note"));
 }
 
@@ -331,10 +336,8 @@ void SettingsDialog::set_adv(bool opened) {
 
 void SettingsDialog::build_rules() {
   const SettingsForm& o = opened_;
-  w_.skip_var = bool_var(o.skip_mine);
-  check((*T)("skip_mine"), w_.skip_var);
-  w_.afk_pause_var = bool_var(o.afk_pause);
-  check((*T)("afk_pause_opt"), w_.afk_pause_var);
+  check_row("skip_mine", "skip_mine");
+  check_row("afk_pause", "afk_pause_opt");
 
   const std::string cap_row = row();
   row_label(cap_row, (*T)("pub_cap_lbl"));
@@ -347,20 +350,15 @@ void SettingsDialog::build_rules() {
   tk.call({"set", w_.pub_cap_var, o.pub_cap});
   tk.call({"pack", w_.cap_spin, "-side", "left", "-padx", tcl_list({"6", "0"})});
 
-  w_.pub_click_var = bool_var(o.pub_click);
-  check((*T)("pub_click_opt"), w_.pub_click_var);
+  check_row("pub_click", "pub_click_opt");
 
   const std::string always = row(tcl_list({"2", "0"}));
   row_label(always, (*T)("always_lbl"));
-  w_.al_w_var = bool_var(o.always_whisper);
-  w_.al_g_var = bool_var(o.always_group);
-  w_.al_gu_var = bool_var(o.always_guild);
-  for (const auto& [key, var] : {std::pair{"always_w", w_.al_w_var}, std::pair{"always_g", w_.al_g_var},
-                                 std::pair{"always_gu", w_.al_gu_var}})
-    tk.call({"pack", check((*T)(key), var, always), "-side", "left", "-padx", tcl_list({"6", "0"})});
+  for (const auto& [key, text] : {std::pair{"always_whisper", "always_w"}, std::pair{"always_group", "always_g"},
+                                  std::pair{"always_guild", "always_gu"}})
+    tk.call({"pack", check_row(key, text, always), "-side", "left", "-padx", tcl_list({"6", "0"})});
 
-  w_.afk_guild_var = bool_var(o.afk_guild);
-  check((*T)("afk_guild_opt"), w_.afk_guild_var);
+  check_row("afk_guild", "afk_guild_opt");
 
   *tr_off_ = o.tr_off;
   const std::string chan_row = row(tcl_list({"4", "0"}));
@@ -390,22 +388,15 @@ void SettingsDialog::build_rules() {
   note((*T)("ctx_pub_note"));
 
   section((*T)("sec_reply"));
-  w_.suggest_var = bool_var(o.suggest);
-  check((*T)("suggest_opt"), w_.suggest_var);
-  w_.prefix_var = bool_var(o.reply_prefix);
-  check((*T)("prefix_opt"), w_.prefix_var);
-  w_.entry_opt_var = bool_var(o.show_entry);
-  check((*T)("entry_opt"), w_.entry_opt_var);
+  check_row("suggest", "suggest_opt");
+  check_row("reply_prefix", "prefix_opt");
+  check_row("show_entry", "entry_opt");
 
   section((*T)("sec_window"));
-  w_.frame_var = bool_var(o.frame);
-  check((*T)("frame_opt"), w_.frame_var);
-  w_.excl_var = bool_var(o.exclude_capture);
-  check((*T)("excl_opt"), w_.excl_var);
-  w_.nofocus_var = bool_var(o.no_focus);
-  check((*T)("nofocus_opt"), w_.nofocus_var);
-  w_.beep_var = bool_var(o.beep);
-  check((*T)("beep_opt"), w_.beep_var);
+  check_row("frame", "frame_opt");
+  check_row("exclude_capture", "excl_opt");
+  check_row("no_focus", "nofocus_opt");
+  check_row("beep", "beep_opt");
 
   const std::string mon_row = row(tcl_list({"4", "0"}));
   row_label(mon_row, (*T)("monitor"));
@@ -481,7 +472,6 @@ SettingsForm SettingsDialog::read_form() const {
   }
   f.sel = {{"color", json_str(look_[SEL_KEY], "color")}, {"op", look_scales_.at(SEL_KEY).get()}};
   f.font_size = fs_->get();
-  f.locked = bool_value(w_.locked_var);
   f.translator = text_value(w_.trk_var);
   f.cloud_code = entry(w_.cloud_code);
   f.cloud_url = entry(w_.cloud_url);
@@ -491,24 +481,11 @@ SettingsForm SettingsDialog::read_form() const {
   f.openai_key = entry(w_.oa_key);
   f.openai_model = entry(w_.oa_model);
   f.openai_url = entry(w_.oa_url);
-  f.skip_mine = bool_value(w_.skip_var);
-  f.afk_pause = bool_value(w_.afk_pause_var);
   f.pub_cap = text_value(w_.pub_cap_var);
-  f.pub_click = bool_value(w_.pub_click_var);
-  f.always_whisper = bool_value(w_.al_w_var);
-  f.always_group = bool_value(w_.al_g_var);
-  f.always_guild = bool_value(w_.al_gu_var);
-  f.afk_guild = bool_value(w_.afk_guild_var);
   f.tr_off = *tr_off_;
   f.ctx_chan = ctx_chan_->get();
   f.ctx_dm = ctx_dm_->get();
-  f.suggest = bool_value(w_.suggest_var);
-  f.reply_prefix = bool_value(w_.prefix_var);
-  f.show_entry = bool_value(w_.entry_opt_var);
-  f.frame = bool_value(w_.frame_var);
-  f.exclude_capture = bool_value(w_.excl_var);
-  f.no_focus = bool_value(w_.nofocus_var);
-  f.beep = bool_value(w_.beep_var);
+  for (const auto& [field, key] : CHECK_KEYS) f.*field = bool_value(w_.checks.at(key));
   f.monitor = entry(w_.mon);
   return f;
 }

@@ -20,14 +20,13 @@ namespace qm {
 struct SettingsWidgets {
   std::string columns, left, right, message;
   std::string ui_menu, my_menu, font_menu;  // menubuttons; their menus are <path>.m
-  std::string ui_var, ui_name_var, my_var, mode_var, font_var, locked_var;
+  std::string ui_var, ui_name_var, my_var, mode_var, font_var;
+  std::map<std::string, std::string> checks;  // settings key -> its check box's variable
   std::map<std::string, std::string> look_sw;  // region key -> swatch label
   std::string look_reset;
   std::string trk_var, cloud_code, cloud_note, adv_lbl, adv, ollama_block, cloud_url, model, key, cmodel, key_note;
   std::string oa_key, oa_model, oa_url, oa_note;
-  std::string skip_var, afk_pause_var, pub_cap_var, cap_spin, pub_click_var, al_w_var, al_g_var, al_gu_var;
-  std::string afk_guild_var, channels_btn;
-  std::string suggest_var, prefix_var, entry_opt_var, frame_var, excl_var, nofocus_var, beep_var, mon;
+  std::string pub_cap_var, cap_spin, channels_btn, mon;
 };
 
 class SettingsDialog : public Dialog {
@@ -82,6 +81,9 @@ class SettingsDialog : public Dialog {
   std::string entry_row(const std::string& parent, const std::string& label, int width, bool masked,
                         const std::string& value);
   std::string small_note(const std::string& parent, const std::string& text);
+  // The check box of a settings key with its UI text, packed into d (or placed by the caller in
+  // parent).
+  std::string check_row(const char* key, const char* text, const std::string& parent = "");
   // A callback that runs fn on this window with the slider's new value while it is open.
   std::function<void(int)> on_value(std::function<void(SettingsDialog&, int)> fn);
   void _preview();

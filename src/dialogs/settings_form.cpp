@@ -190,7 +190,6 @@ SettingsForm settings_form(const Settings& s, const Tr& T, std::string_view stor
     f.look[std::string(key)] = shown_look(json_member(look, key), default_of("look")[std::string(key)]);
   f.sel = shown_look(json_member(s, "sel"), default_of("sel"));
   f.font_size = setting_font_size(s, "font_size");
-  f.locked = setting_bool(s, "locked");
 
   f.translator = stored_translator == "demo" ? std::string("none") : std::string(stored_translator);
   f.cloud_url = setting_str(s, "cloud_url");
@@ -200,26 +199,13 @@ SettingsForm settings_form(const Settings& s, const Tr& T, std::string_view stor
   f.openai_model = setting_str(s, "openai_model");
   f.openai_url = setting_str(s, "openai_url");
 
-  f.skip_mine = setting_bool(s, "skip_mine");
-  f.afk_pause = setting_bool(s, "afk_pause");
   f.pub_cap = cap_label(s, T);
-  f.pub_click = setting_bool(s, "pub_click");
-  f.always_whisper = setting_bool(s, "always_whisper");
-  f.always_group = setting_bool(s, "always_group");
-  f.always_guild = setting_bool(s, "always_guild");
-  f.afk_guild = setting_bool(s, "afk_guild");
   for (const Json& entry : setting_list(s, "tr_off"))
     if (entry.is_string()) f.tr_off.push_back(entry.get<std::string>());
   f.ctx_chan = count_of(s, "ctx_chan");
   f.ctx_dm = count_of(s, "ctx_dm");
-  f.suggest = setting_bool(s, "suggest");
-  f.reply_prefix = setting_bool(s, "reply_prefix");
-  f.show_entry = setting_bool(s, "show_entry");
-  f.frame = setting_bool(s, "frame");
-  f.exclude_capture = setting_bool(s, "exclude_capture");
-  f.no_focus = setting_bool(s, "no_focus");
-  f.beep = setting_bool(s, "beep");
   f.monitor = std::to_string(setting_int(s, "monitor"));
+  for (const auto& [field, key] : CHECK_KEYS) f.*field = setting_bool(s, key);
   return f;
 }
 

@@ -53,6 +53,29 @@ struct SettingsForm {
   bool operator==(const SettingsForm&) const = default;
 };
 
+// The settings window's check boxes: the form's field and the settings key of each.
+struct CheckKey {
+  bool SettingsForm::*field;
+  const char* key;
+};
+inline constexpr CheckKey CHECK_KEYS[] = {
+    {&SettingsForm::locked, "locked"},
+    {&SettingsForm::skip_mine, "skip_mine"},
+    {&SettingsForm::afk_pause, "afk_pause"},
+    {&SettingsForm::pub_click, "pub_click"},
+    {&SettingsForm::always_whisper, "always_whisper"},
+    {&SettingsForm::always_group, "always_group"},
+    {&SettingsForm::always_guild, "always_guild"},
+    {&SettingsForm::afk_guild, "afk_guild"},
+    {&SettingsForm::suggest, "suggest"},
+    {&SettingsForm::reply_prefix, "reply_prefix"},
+    {&SettingsForm::show_entry, "show_entry"},
+    {&SettingsForm::frame, "frame"},
+    {&SettingsForm::exclude_capture, "exclude_capture"},
+    {&SettingsForm::no_focus, "no_focus"},
+    {&SettingsForm::beep, "beep"},
+};
+
 // ---- what the rows show ----
 
 // The settings window's rows as they open on s. stored_translator is the back-end the settings

@@ -4,15 +4,12 @@
 
 #include "dialogs/settings_form.h"
 #include "settings/tables.h"
+#include "support/json_text.h"
 
 namespace qm {
 namespace {
 
-Json J(const char* text) {
-  auto v = json_load(text);
-  if (!v) throw std::runtime_error(std::string("bad JSON in test: ") + text);
-  return *v;
-}
+using test::J;
 
 const Tr& EN() {
   static const Tr tr("en");

@@ -11,6 +11,7 @@
 #include "support/app_harness.h"
 #include "support/fake_service.h"
 #include "support/tk_find.h"
+#include "support/tk_wait.h"
 #include "translation/factory.h"
 #include "ui/view/view_state.h"
 
@@ -241,6 +242,35 @@ TEST_F(AppSettingsTest, AMonitorChangeRestartsTheCaptureAndAnUnchangedOneDoesNot
   save(*dlg);
   EXPECT_NE(app->pipeline().capture(), first);
   EXPECT_EQ(saved_settings()["monitor"], 2);
+}
+
+TEST_F(AppSettingsTest, TheFrameSwitchesAtOnceAndTheOwnLanguageClearsSuggestions) {
+  run_on();
+  app->pipeline().incoming().put(frame(3, "Kristin", "Hallo!"));
+  app->_poll_once();
+  ASSERT_FALSE(app->pipeline().msgs.empty());
+  const MsgPtr m = app->pipeline().msgs.back();
+  auto suggest = [&] {
+    m->suggestions = std::vector<Suggestion>{{"Hi", "Hi"}};
+    m->sugg_state = SuggState::done;
+  };
+  suggest();
+  EXPECT_EQ(tk().call({"wm", "overrideredirect", "."}), "1");
+
+  auto dlg = gear();
+  tk().call({test::find_widget(tk(), dlg->window(), "-variable", dlg->widgets().checks.at("frame")), "invoke"});
+  tk().call({dlg->widgets().my_menu + ".m", "invoke", 1});  // "en" itself: the own language stays
+  save(*dlg);
+  EXPECT_EQ(tk().call({"wm", "overrideredirect", "."}), "0") << "framed at once";
+  EXPECT_TRUE(test::run_events_until(tk(), [&] { return tk().call_int({"winfo", "ismapped", "."}) == 1; }));
+  EXPECT_EQ(m->sugg_state, SuggState::done) << "the same own language keeps the suggestions";
+
+  dlg = gear();
+  tk().call({dlg->widgets().my_menu + ".m", "invoke", 2});
+  save(*dlg);
+  EXPECT_EQ(m->suggestions, std::nullopt);
+  EXPECT_EQ(m->sugg_state, SuggState::none);
+  EXPECT_EQ(log_entries(), 0) << error_log();
 }
 
 }  // namespace

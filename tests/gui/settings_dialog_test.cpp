@@ -13,17 +13,14 @@
 #include "support/fake_dialog_host.h"
 #include "support/tk_find.h"
 #include "support/tk_wait.h"
+#include "support/json_text.h"
 
 namespace qm {
 namespace {
 
 using test::FakeDialogHost;
 
-Json J(const char* text) {
-  auto v = json_load(text);
-  if (!v) throw std::runtime_error(std::string("bad JSON in test: ") + text);
-  return *v;
-}
+using test::J;
 
 class SettingsDialogTest : public ::testing::Test {
  protected:
@@ -110,7 +107,7 @@ TEST_F(SettingsDialogTest, EveryRowShowsTheHandEditedSettings) {
   EXPECT_EQ(var(w.font_var), "Roboto Condensed");
   EXPECT_EQ(menu_labels(w.font_menu).front(), "Roboto Condensed");
   EXPECT_EQ(dlg->font_size_slider().get(), 11) << "a size that is no number";
-  EXPECT_EQ(var(w.locked_var), "1");
+  EXPECT_EQ(var(w.checks.at("locked")), "1");
   EXPECT_EQ(cget(w.look_sw.at("panel"), "-bg"), PANEL) << "a colour that is none";
   EXPECT_EQ(cget(w.look_sw.at("feed"), "-bg"), "#112233");
   EXPECT_EQ(dlg->look_scale("panel").get(), 40);
@@ -143,8 +140,8 @@ TEST_F(SettingsDialogTest, EveryRowShowsTheHandEditedSettings) {
   EXPECT_EQ(slider_text(dlg->ctx_chan_slider()), "3 msgs");
   EXPECT_EQ(dlg->ctx_dm_slider().get(), 15) << "a count that is no number";
   EXPECT_EQ(*dlg->tr_off(), (TrOffList{"c:Trade"}));
-  EXPECT_EQ(var(w.beep_var), "1") << "a boolean that is none";
-  EXPECT_EQ(var(w.frame_var), "1");
+  EXPECT_EQ(var(w.checks.at("beep")), "1") << "a boolean that is none";
+  EXPECT_EQ(var(w.checks.at("frame")), "1");
   EXPECT_EQ(tk().call({w.mon, "get"}), "0") << "all monitors together";
 }
 
@@ -348,7 +345,7 @@ TEST_F(SettingsDialogTest, SaveHandsOverWhatTheRowsHoldAndCloses) {
   pick(w.my_menu, my[2]);
   tk().call({find_widget_value(dlg->window(), "compact"), "invoke"});
   dlg->font_size_slider().set(14);
-  tk().call({test::find_widget(tk(), dlg->window(), "-variable", w.locked_var), "invoke"});
+  tk().call({test::find_widget(tk(), dlg->window(), "-variable", w.checks.at("locked")), "invoke"});
   tk().call({find_widget_value(dlg->window(), "openai"), "invoke"});
   test::type_into(tk(), w.oa_key, "  sk-Test-Key-123 ");
   test::type_into(tk(), w.oa_url, " http://127.0.0.1:9/v1 ");
@@ -357,7 +354,7 @@ TEST_F(SettingsDialogTest, SaveHandsOverWhatTheRowsHoldAndCloses) {
   test::type_into(tk(), w.cloud_url, "https://relay.example//");
   tk().call({w.cap_spin, "invoke", "buttonup"});
   test::type_into(tk(), w.mon, " 3 ");
-  for (const std::string& v : {w.suggest_var, w.al_g_var, w.excl_var})
+  for (const std::string& v : {w.checks.at("suggest"), w.checks.at("always_group"), w.checks.at("exclude_capture")})
     tk().call({test::find_widget(tk(), dlg->window(), "-variable", v), "invoke"});
   press(find_text(dlg->window(), "Save"));
 
