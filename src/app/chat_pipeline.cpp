@@ -79,7 +79,7 @@ TranslatorPtr ChatPipeline::_make_translator() const {
 }
 
 void ChatPipeline::check_translator_soon() {
-  std::thread([shared = shared_] { check_translator(*shared); }).detach();
+  std::thread([shared = shared_] { check_translator(*shared, true); }).detach();
 }
 
 void ChatPipeline::_start_capture() {
@@ -100,7 +100,36 @@ std::optional<double> ChatPipeline::last_ok() const {
 }
 
 void ChatPipeline::save_settings() {
-  qm::save_settings(s, options_.paths.settings_path, SaveOptions{demo_translator_});
+  const SaveOptions options{demo_translator_};
+  if (!saved_look_) {
+    qm::save_settings(s, options_.paths.settings_path, options);
+    return;
+  }
+  Settings file = s;
+  file["look"] = saved_look_->first;
+  file["sel"] = saved_look_->second;
+  qm::save_settings(file, options_.paths.settings_path, options);
+}
+
+void ChatPipeline::merge_settings(const Json& update) {
+  if (!update.is_object()) return;
+  for (const auto& [key, value] : update.items()) s[key] = value;
+  if (demo_ && update.contains("translator")) demo_translator_ = use_demo_translator(s);
+  if (update.contains("look") || update.contains("sel")) saved_look_.reset();
+}
+
+void ChatPipeline::begin_look_preview() {
+  if (saved_look_) return;
+  const Json none;
+  saved_look_.emplace(s.contains("look") ? s["look"] : none, s.contains("sel") ? s["sel"] : none);
+}
+
+bool ChatPipeline::restore_saved_look() {
+  if (!saved_look_) return false;
+  s["look"] = std::move(saved_look_->first);
+  s["sel"] = std::move(saved_look_->second);
+  saved_look_.reset();
+  return true;
 }
 
 void ChatPipeline::notify_pause_changed() {

@@ -122,12 +122,29 @@ class ChatPipeline {
   std::string t(std::string_view key, const TrValues& values = {}) const { return (*T())(key, values); }
   TranslatorStatus translator_status() const { return shared_->translator_status.load(); }
   void set_translator_status(TranslatorStatus st) { shared_->translator_status.store(std::move(st)); }
-  // One readiness check of the back-end now, on its own thread.
+  // Makes t the active back-end, its status "tr_check" until its first check answers.
+  void install_translator(TranslatorPtr t) { qm::install_translator(*shared_, std::move(t)); }
+  // One readiness check of the back-end now, on its own thread. A failure leaves the status alone,
+  // and an answer that comes after the back-end was replaced again is dropped.
   void check_translator_soon();
   // Makes my() visible to the worker; the poll and applying settings call it.
   void _publish_my();
-  // Writes s whole; in demo mode the stored translator stays what it was.
+  // Writes s whole; in demo mode the stored translator stays what it was, and while a look preview
+  // is shown the file keeps the look of the last save.
   void save_settings();
+  // The back-end the settings file holds: "none" where demo mode runs the demo one in its place.
+  std::string stored_translator() const { return demo_translator_ ? std::string("none") : setting_str(s, "translator"); }
+  // Every key of update replaces the one in s (whole values). In demo mode an unset back-end stays
+  // the demo one, as at start, and is saved as "none". An update that carries the look ends a
+  // look preview: that look is the one to save.
+  void merge_settings(const Json& update);
+
+  // ---- the look preview of a settings window ----
+  // s holds a previewed look from now on; the file keeps the look s held before the first preview.
+  void begin_look_preview();
+  // Puts the look of the last save back into s; false when no preview was shown.
+  bool restore_saved_look();
+  bool look_previewed() const { return saved_look_.has_value(); }
   Queue<ChatFrame>& incoming() { return *incoming_; }
   Queue<TranslationJob>& jobs() { return *shared_->jobs; }
   Queue<TranslationResult>& results() { return *shared_->results; }
@@ -208,6 +225,7 @@ class ChatPipeline {
   Scheduler after_;
   PipelineHooks hooks_;
   bool demo_translator_ = false;  // "demo" was put in for "none" and is never saved
+  std::optional<std::pair<Json, Json>> saved_look_;  // look and sel of the file while s previews others
   std::shared_ptr<PipelineShared> shared_;
   std::shared_ptr<Queue<ChatFrame>> incoming_ = std::make_shared<Queue<ChatFrame>>();
   std::unique_ptr<CaptureThread> capture_;

@@ -89,12 +89,20 @@ void worker_loop(std::shared_ptr<PipelineShared> shared) {
   }
 }
 
-void check_translator(PipelineShared& shared) {
+void install_translator(PipelineShared& shared, TranslatorPtr translator) {
+  std::lock_guard lock(shared.backend_mutex);
+  shared.translator.store(std::move(translator));
+  shared.translator_status.store(TranslatorStatus{"tr_check", Json::object()});
+}
+
+void check_translator(PipelineShared& shared, bool quiet) {
+  const TranslatorPtr translator = shared.translator.load();
+  TranslatorStatus status;
   try {
-    const TranslatorPtr translator = shared.translator.load();
     if (!translator) throw std::runtime_error("no translator");
-    shared.translator_status.store(translator->check());
+    status = translator->check();
   } catch (...) {
+    if (quiet) return;
     std::string text;
     try {
       std::rethrow_exception(std::current_exception());
@@ -103,8 +111,10 @@ void check_translator(PipelineShared& shared) {
     } catch (...) {
       text = "unknown error";
     }
-    shared.translator_status.store(TranslatorStatus::raw(text));
+    status = TranslatorStatus::raw(text);
   }
+  std::lock_guard lock(shared.backend_mutex);
+  if (shared.translator.load() == translator) shared.translator_status.store(std::move(status));
 }
 
 void status_loop(std::shared_ptr<PipelineShared> shared, const std::function<bool(double)>& wait, double period) {

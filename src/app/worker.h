@@ -33,6 +33,9 @@ struct PipelineShared {
   Locked<std::string> my{"en"};       // the user's own language, as the GUI thread last published it
   Locked<TranslatorStatus> translator_status{TranslatorStatus{"tr_check", Json::object()}};
   Event stopping;                     // the application object is gone: end at the next chance
+  // Held while the back-end is replaced together with its status, and while a check compares the
+  // back-end it asked with the active one before it stores its answer.
+  std::mutex backend_mutex;
 };
 
 // The text a failed job carries: a TranslatorError worded in T's language with its values, any
@@ -48,8 +51,13 @@ TranslationResult run_job(const TranslationJob& job, Translator& translator, con
 // The worker's body: takes jobs until `stopping` is set (checked after each take).
 void worker_loop(std::shared_ptr<PipelineShared> shared);
 
-// One readiness check of the back-end held now; a failure becomes (empty key, "raw" = message).
-void check_translator(PipelineShared& shared);
+// Makes translator the active back-end, with the status "tr_check" until its first check answers.
+void install_translator(PipelineShared& shared, TranslatorPtr translator);
+
+// One readiness check of the back-end held now; a failure becomes (empty key, "raw" = message), or
+// with quiet leaves the status alone. The answer is stored only while that back-end is still the
+// active one: a slow answer of a replaced back-end never overwrites the status of its successor.
+void check_translator(PipelineShared& shared, bool quiet = false);
 
 // The status thread's body: a check, then wait(seconds) before the next; ends when wait returns
 // false.

@@ -1,27 +1,82 @@
-// Stand-in until the settings window is built: a settings change reaches the running program.
+// The settings window's entry point, its services, and applying a saved settings change to the
+// running program without a restart (only capture exclusion waits for the next start).
 #include "app/setting_values.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/settings_form.h"
+#include "settings/secret.h"
 
 namespace qm {
 
-void Dialogs::open_settings() {}
+void Dialogs::open_settings() { SettingsDialog::open(*this); }
+
+std::string Dialogs::protect(std::string_view text) { return qm::protect(pipeline_.platform(), text); }
+
+std::string Dialogs::unprotect(std::string_view stored) { return qm::unprotect(pipeline_.platform(), stored); }
+
+void Dialogs::preview_look(const Json& look, const Json& sel) {
+  ChatPipeline& p = pipeline_;
+  p.begin_look_preview();
+  p.s["look"] = look;
+  p.s["sel"] = sel;
+  if (wiring_.show_look) wiring_.show_look(p.s["look"], p.s["sel"]);
+}
+
+void Dialogs::restore_look() {
+  ChatPipeline& p = pipeline_;
+  if (!p.restore_saved_look()) return;
+  if (wiring_.show_look) wiring_.show_look(p.s["look"], p.s["sel"]);
+}
+
+void Dialogs::switch_frame(bool framed) {
+  // Override-redirect changes only on an unmapped window, and the window manager must have let go
+  // of it first.
+  tk_.call({"wm", "withdraw", "."});
+  tk_.update();
+  tk_.call({"wm", "overrideredirect", ".", !framed});
+  tk_.call({"wm", "deiconify", "."});
+  if (framed) window_.dark_title_bar(".");
+}
 
 void Dialogs::apply_settings(const Json& update) {
-  Settings& s = pipeline_.s;
-  const long long old_monitor = setting_int(s, "monitor");
-  if (update.is_object())
-    for (const auto& [key, value] : update.items()) s[key] = value;
-  pipeline_.save_settings();
-  pipeline_.set_T(make_tr(setting_str(s, "ui_lang")));
-  pipeline_._publish_my();
-  pipeline_.set_translator(pipeline_._make_translator());
-  pipeline_.set_translator_status({"tr_check", Json::object()});
-  pipeline_.check_translator_soon();
-  if (!pipeline_.demo() && setting_int(s, "monitor") != old_monitor) {
-    pipeline_.stop_capture();
-    pipeline_._start_capture();
+  ChatPipeline& p = pipeline_;
+  const SettingsChange change = settings_change(update, p.s, p.my());
+  p.merge_settings(update);
+  p.save_settings();
+  p.set_T(make_tr(setting_str(p.s, "ui_lang")));
+  p._publish_my();
+  Appearance* looks = wiring_.appearance;
+  if (looks) looks->_resolve_font();
+  p.install_translator(p._make_translator());
+  p.check_translator_soon();
+  if (change.frame_changed) switch_frame(setting_bool(p.s, "frame"));
+  if (wiring_.after)
+    wiring_.after(300, [this] {
+      if (wiring_.appearance) wiring_.appearance->_set_noactivate(setting_bool(pipeline_.s, "no_focus"));
+    }, "_set_noactivate");
+  if (change.restart_capture && p.capture()) {
+    p.stop_capture();
+    p._start_capture();
   }
-  if (setting_count(s, "pub_cap") == 0) pipeline_.cap_paused = false;
+  if (change.my_changed) {
+    for (const MsgPtr& m : p.msgs) {
+      m->suggestions.reset();
+      m->sugg_state = SuggState::none;
+    }
+  }
+  if (change.ui_changed) {
+    // Closes every open dialog, the saving settings window among them.
+    if (wiring_.build_all) wiring_.build_all();
+  } else if (looks) {
+    looks->_update_mode_btn();
+    looks->_apply_lock();
+    looks->_apply_fonts();
+  }
+  if (ReplyComposer* reply = wiring_.reply) {
+    reply->_maybe_suggest();
+    reply->render_suggestions();
+  }
+  if (setting_count(p.s, "pub_cap") == 0) p.cap_paused = false;
   window_._update_pause_bar();
   view_.render();
 }

@@ -84,11 +84,21 @@ void Dialog::close() {
   if (!closed_ && tk.call_int({"winfo", "exists", top_}) != 0) tk.call({"destroy", top_});
 }
 
-std::string Dialog::bool_var(bool value) {
+std::string Dialog::bool_var(bool value) { return text_var(value ? "1" : "0"); }
+
+std::string Dialog::text_var(const std::string& value) {
   const std::string v = "::qm_dlgvar" + std::to_string(tk.call_int({"incr", "::qm_dlgvar_seq"}));
-  tk.call({"set", v, value ? 1 : 0});
+  tk.call({"set", v, value});
   vars_.push_back(v);
   return v;
+}
+
+std::string Dialog::text_value(const std::string& var) const {
+  try {
+    return tk.call({"set", var});
+  } catch (const TclError&) {
+    return {};
+  }
 }
 
 bool Dialog::bool_value(const std::string& var) const {

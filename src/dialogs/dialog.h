@@ -129,6 +129,9 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
   std::vector<std::string> channel_grid(const std::vector<ChannelRow>& rows, const std::vector<bool>& checked);
   // A new boolean variable of this dialog, unset when the window goes.
   std::string bool_var(bool value);
+  // A new text variable of this dialog, unset when the window goes, and its value ("" once unset).
+  std::string text_var(const std::string& value);
+  std::string text_value(const std::string& var) const;
 
   DialogHost& host;
   Tk& tk;

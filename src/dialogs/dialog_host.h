@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/json.h"
 #include "settings/i18n.h"
@@ -58,6 +59,27 @@ class DialogHost {
 
   // The open dialogs; the host closes them all when it rebuilds the main window.
   virtual DialogSet& dialogs() = 0;
+
+  // ---- the settings window ----
+  // The back-end the settings file holds (demo mode runs its own in place of "none").
+  virtual std::string stored_translator() const { return setting_str(settings(), "translator"); }
+  // The program was started with the switch that offers the local model server.
+  virtual bool ollama_switch() const { return false; }
+  // The stored form of a typed key or access code, empty when it cannot be protected; and the text
+  // of a stored one, empty when it cannot be read.
+  virtual std::string protect(std::string_view text) = 0;
+  virtual std::string unprotect(std::string_view stored) = 0;
+  // Shows look ("panel" and "feed") and sel on the main window at once and holds them in the
+  // settings record, never in the file, until a settings change is applied or restore_look.
+  virtual void preview_look(const Json& look, const Json& sel) = 0;
+  // Puts the look of the last save back on the main window when a preview shows another.
+  virtual void restore_look() = 0;
+  // Merges a complete settings update into the settings, saves them and brings the running
+  // program in line. Throws when a step fails; the steps before it stay done. It may rebuild the
+  // main window, which closes every open dialog.
+  virtual void apply_settings(const Json& update) = 0;
+  // Appends an entry with a ready trace to errors.log.
+  virtual void log_error(const std::string& trace) = 0;
 };
 
 }  // namespace qm

@@ -1,6 +1,9 @@
 // The settings and tab dialogs, and applying a saved settings change to the running program.
 #pragma once
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/chat_pipeline.h"
 #include "dialogs/dialog.h"
@@ -13,16 +16,30 @@
 
 namespace qm {
 
+// What applying a settings change reaches beyond the parts the host is made with; App sets it.
+struct SettingsWiring {
+  Appearance* appearance = nullptr;
+  ReplyComposer* reply = nullptr;
+  std::function<void()> build_all;  // destroys and builds the whole main window
+  // Shows the look of the settings record ("look" and "sel", passed too) on the main window.
+  std::function<void(const Json& look, const Json& sel)> show_look;
+  Scheduler after;
+};
+
 // The dialogs' host: what they read of the running program and how they hand a change back.
 class Dialogs : public DialogHost {
  public:
   Dialogs(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatView& view)
       : tk_(tk), pipeline_(pipeline), window_(window), view_(view) {}
 
+  void set_wiring(SettingsWiring wiring) { wiring_ = std::move(wiring); }
+
+  // A new settings window; every call opens another one.
   void open_settings();
   // The tab editor on tab index, or on a new tab.
   void open_tab_editor(std::optional<long long> index);
-  void apply_settings(const Json& update);
+  // Merges a settings update, saves it and brings the running program in line with it.
+  void apply_settings(const Json& update) override;
 
   // ---- DialogHost ----
   Tk& tk() override { return tk_; }
@@ -40,12 +57,23 @@ class Dialogs : public DialogHost {
   std::string donate_url() const override { return window_.donate_url(); }
   void dark_title_bar(const std::string& window) override { window_.dark_title_bar(window); }
   DialogSet& dialogs() override { return open_; }
+  std::string stored_translator() const override { return pipeline_.stored_translator(); }
+  bool ollama_switch() const override { return pipeline_.options().ollama; }
+  std::string protect(std::string_view text) override;
+  std::string unprotect(std::string_view stored) override;
+  void preview_look(const Json& look, const Json& sel) override;
+  void restore_look() override;
+  void log_error(const std::string& trace) override { pipeline_._log_error(trace); }
 
  private:
+  // Borderless when framed is false, with the window manager's frame when it is true.
+  void switch_frame(bool framed);
+
   Tk& tk_;
   ChatPipeline& pipeline_;
   MainWindow& window_;
   ChatView& view_;
+  SettingsWiring wiring_;
   DialogSet open_;
 };
 

@@ -87,6 +87,21 @@ void App::wire() {
   view_->set_tab_editor([this](std::optional<long long> index) { dialogs_->open_tab_editor(index); });
   view_->set_tick_extra([this] { window_->_check_banners(); });
 
+  SettingsWiring settings;
+  settings.appearance = appearance_.get();
+  settings.reply = reply_.get();
+  settings.build_all = [this] { build_all(); };
+  // The look preview shows the settings' look again (until the appearance has a preview_look).
+  settings.show_look = [this](const Json&, const Json&) {
+    appearance_->_apply_look();
+    appearance_->_apply_sel();
+    view_->rebuild_tabs();
+  };
+  settings.after = [this](int ms, std::function<void()> fn, const std::string& where) {
+    return after(ms, std::move(fn), where);
+  };
+  dialogs_->set_wiring(std::move(settings));
+
   PipelineHooks hooks;
   hooks.sent_original = [this](const std::string& text) { return reply_->_sent_original(text); };
   hooks.pause_changed = [this] { window_->_update_pause_bar(); };

@@ -49,6 +49,60 @@ TEST_F(PipelineTest, DemoKeepsAnotherBackEnd) {
   EXPECT_EQ(saved_settings()["translator"], "ollama");
 }
 
+TEST_F(PipelineTest, DemoKeepsItsBackEndThroughAMergedUpdateAndNeverSavesIt) {
+  start_quiet(true);
+  EXPECT_EQ(pipe->stored_translator(), "none") << "what the file holds";
+  pipe->merge_settings({{"translator", "none"}, {"font_size", 14}});
+  EXPECT_EQ(pipe->s["translator"], "demo") << "an unset back-end stays the demo one";
+  pipe->save_settings();
+  EXPECT_EQ(saved_settings()["translator"], "none");
+  EXPECT_EQ(saved_settings()["font_size"], 14);
+
+  pipe->merge_settings({{"font_size", 12}});
+  pipe->save_settings();
+  EXPECT_EQ(saved_settings()["translator"], "none") << "an update without the back-end leaves it alone";
+
+  pipe->merge_settings({{"translator", "cloud"}});
+  EXPECT_EQ(pipe->stored_translator(), "cloud");
+  pipe->save_settings();
+  EXPECT_EQ(saved_settings()["translator"], "cloud");
+  pipe->merge_settings({{"translator", "none"}});
+  EXPECT_EQ(pipe->s["translator"], "demo") << "as at start, also after another back-end";
+  pipe->save_settings();
+  EXPECT_EQ(saved_settings()["translator"], "none");
+}
+
+TEST_F(PipelineTest, APreviewedLookNeverReachesTheFile) {
+  start_quiet();
+  const Json look = pipe->s["look"], sel = pipe->s["sel"];
+  const Json shown = {{"panel", {{"color", "#336699"}, {"op", 40}}}, {"feed", {{"color", "#112233"}, {"op", 10}}}};
+  pipe->begin_look_preview();
+  pipe->s["look"] = shown;
+  pipe->s["sel"] = {{"color", "#445566"}, {"op", 0}};
+  pipe->begin_look_preview();  // a second window previews too: the saved look stays the first
+  pipe->s["geometry"] = "400x500+10+20";
+  pipe->save_settings();  // a save of something else while the preview shows
+  EXPECT_EQ(saved_settings()["look"], look);
+  EXPECT_EQ(saved_settings()["sel"], sel);
+  EXPECT_EQ(saved_settings()["geometry"], "400x500+10+20");
+  EXPECT_EQ(pipe->s["look"], shown) << "the record keeps showing the preview";
+
+  EXPECT_TRUE(pipe->restore_saved_look());
+  EXPECT_EQ(pipe->s["look"], look);
+  EXPECT_EQ(pipe->s["sel"], sel);
+  EXPECT_FALSE(pipe->restore_saved_look()) << "nothing more to take back";
+
+  pipe->begin_look_preview();
+  pipe->s["look"] = shown;
+  pipe->merge_settings({{"monitor", 2}});
+  pipe->save_settings();
+  EXPECT_EQ(saved_settings()["look"], look) << "an update without the look leaves the preview shown";
+  pipe->merge_settings({{"look", shown}, {"sel", sel}});
+  pipe->save_settings();
+  EXPECT_EQ(saved_settings()["look"], shown) << "an update with the look saves it";
+  EXPECT_FALSE(pipe->look_previewed());
+}
+
 TEST_F(PipelineTest, OwnLanguageFollowsMyLangElseUiLang) {
   Json s = DEFAULTS();
   s["ui_lang"] = "ru";

@@ -326,6 +326,39 @@ TEST(StatusLoop, ChecksAtOnceThenAfterEachWaitAndShowsFailuresRaw) {
   EXPECT_EQ(seen[1], (TranslatorStatus{"tr_demo", Json::object()}));
 }
 
+TEST(StatusCheck, ALateAnswerOfAReplacedBackEndIsDropped) {
+  auto shared = std::make_shared<PipelineShared>();
+  auto old_t = std::make_shared<ScriptTranslator>();
+  auto new_t = std::make_shared<ScriptTranslator>();
+  Gate answering;
+  old_t->on_check = [&] {
+    answering.wait();
+    return TranslatorStatus{"tr_ready", Json::object()};
+  };
+  new_t->on_check = [] { return TranslatorStatus{"tr_demo", Json::object()}; };
+  install_translator(*shared, old_t);
+  std::thread slow([&] { check_translator(*shared); });
+  answering.wait_until_waiting();
+  install_translator(*shared, new_t);  // a settings change replaces the back-end meanwhile
+  answering.open();
+  slow.join();
+  EXPECT_EQ(shared->translator_status.load(), (TranslatorStatus{"tr_check", Json::object()}))
+      << "the old back-end's answer is not the new one's status";
+  check_translator(*shared);
+  EXPECT_EQ(shared->translator_status.load(), (TranslatorStatus{"tr_demo", Json::object()}));
+}
+
+TEST(StatusCheck, AQuietCheckThatFailsLeavesTheStatus) {
+  auto shared = std::make_shared<PipelineShared>();
+  auto t = std::make_shared<ScriptTranslator>();
+  t->on_check = []() -> TranslatorStatus { throw std::runtime_error("connection refused"); };
+  install_translator(*shared, t);
+  check_translator(*shared, true);
+  EXPECT_EQ(shared->translator_status.load(), (TranslatorStatus{"tr_check", Json::object()}));
+  check_translator(*shared);
+  EXPECT_EQ(shared->translator_status.load(), TranslatorStatus::raw("connection refused"));
+}
+
 TEST(StatusLoop, ThreadsEndOnceStopped) {
   auto shared = std::make_shared<PipelineShared>();
   shared->translator.store(std::make_shared<NoTranslator>());

@@ -9,15 +9,12 @@
 #include "ui/view/tab_keys.h"
 #include "dialogs/tab_record.h"
 #include "settings/tables.h"
+#include "support/json_text.h"
 
 namespace qm {
 namespace {
 
-Json J(const char* text) {
-  auto v = json_load(text);
-  if (!v) throw std::runtime_error(std::string("bad JSON in test: ") + text);
-  return *v;
-}
+using test::J;
 
 // The chat boxes as the editor shows them for types, with the given head codes flipped.
 std::vector<std::pair<bool, std::vector<int>>> chats(const std::vector<int>& types, std::vector<int> flip = {}) {

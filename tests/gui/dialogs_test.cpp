@@ -14,17 +14,14 @@
 #include "support/fake_dialog_host.h"
 #include "support/tk_wait.h"
 #include "ui/window/widgets.h"
+#include "support/json_text.h"
 
 namespace qm {
 namespace {
 
 using test::FakeDialogHost;
 
-Json J(const char* text) {
-  auto v = json_load(text);
-  if (!v) throw std::runtime_error(std::string("bad JSON in test: ") + text);
-  return *v;
-}
+using test::J;
 
 // A dialog that uses the base's builders the two dialogs here leave out.
 class ProbeDialog : public Dialog {

@@ -182,7 +182,7 @@ TEST(StringTable, KeysUniqueAndPlaceholdersSound) {
     for (std::string_view text : {entry.ru, entry.en})
       EXPECT_TRUE(only_placeholder_braces(text)) << entry.key << ": " << text;
   }
-  EXPECT_EQ(S.size(), 186u);
+  EXPECT_EQ(S.size(), 188u);
   EXPECT_EQ(S.front().key, "mode_full");
   EXPECT_EQ(S.back().key, "err_title");
   EXPECT_EQ(find_text("nope"), nullptr);

@@ -2,13 +2,18 @@
 // folder, tabs kept as the application keeps them, and a record of what the dialogs asked for.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "app/labels.h"
 #include "dialogs/dialog.h"
+#include "platform/fake/fake_platform.h"
+#include "settings/secret.h"
 #include "ui/view/tab_keys.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
@@ -68,6 +73,36 @@ class FakeDialogHost : public DialogHost {
   std::string donate_url() const override { return std::string(DONATE_URL) + donate_currency; }
   void dark_title_bar(const std::string& window) override { dark.push_back(window); }
   DialogSet& dialogs() override { return set; }
+  std::string stored_translator() const override {
+    return file_translator ? *file_translator : setting_str(s, "translator");
+  }
+  bool ollama_switch() const override { return ollama; }
+  std::string protect(std::string_view text) override { return qm::protect(platform, text); }
+  std::string unprotect(std::string_view stored) override { return qm::unprotect(platform, stored); }
+  // As the application shows a preview: into the record, never into the file.
+  void preview_look(const Json& look, const Json& sel) override {
+    if (!saved_look) saved_look = Json{{"look", s["look"]}, {"sel", s["sel"]}};
+    s["look"] = look;
+    s["sel"] = sel;
+    previews.push_back({look, sel});
+  }
+  void restore_look() override {
+    ++restores;
+    if (!saved_look) return;
+    s["look"] = (*saved_look)["look"];
+    s["sel"] = (*saved_look)["sel"];
+    saved_look.reset();
+  }
+  // Merges and saves as the application does; apply_error makes it fail after the merge.
+  void apply_settings(const Json& update) override {
+    updates.push_back(update);
+    for (const auto& [key, value] : update.items()) s[key] = value;
+    saved_look.reset();
+    save_settings(s, settings_path());
+    if (on_apply) on_apply();
+    if (apply_error) throw std::runtime_error(*apply_error);
+  }
+  void log_error(const std::string& trace) override { logged.push_back(trace); }
   // Ends the Tk object now, before the dialogs it holds are let go of.
   void end_tk() { tk_.reset(); }
 
@@ -89,6 +124,17 @@ class FakeDialogHost : public DialogHost {
   std::string donate_currency = "EUR";
   int tab_saves = 0;
   std::vector<std::string> links, dark, errors;
+  // The settings window's side.
+  FakePlatform platform;
+  std::optional<std::string> file_translator;  // what the file holds, when the record says otherwise
+  bool ollama = false;
+  std::optional<Json> saved_look;  // the look of the last save while a preview is shown
+  std::vector<std::pair<Json, Json>> previews;
+  int restores = 0;
+  std::vector<Json> updates;
+  std::optional<std::string> apply_error;
+  std::function<void()> on_apply;  // runs inside apply_settings, as a rebuild of the main window would
+  std::vector<std::string> logged;
 
  private:
   std::unique_ptr<Tk> tk_;

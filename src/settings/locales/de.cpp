@@ -324,6 +324,8 @@ const LocaleTable& locale_de() {
            "Dem Spiel bei Klicks nicht den Fokus nehmen (nur das Eingabefeld erhält ihn)"},
           {"beep_opt", "Signalton, wenn die /tr-Übersetzung fertig ist"},
           {"err_title", "Das Programm ist abgestürzt.\nDetails in der Datei:\n"},
+          {"key_protect_failed", "Der Schlüssel oder Code konnte nicht verschlüsselt gespeichert werden, daher wurde nichts gespeichert; der gespeicherte bleibt erhalten."},
+          {"apply_failed", "Die Einstellungen konnten nicht übernommen werden (Details in errors.log): {e}"},
       },
   };
   return table;

@@ -319,6 +319,8 @@ const LocaleTable& locale_es() {
            "No quitarle el foco al juego al hacer clic (solo lo toma el campo de texto)"},
           {"beep_opt", "Pitido cuando la traducción de /tr esté lista"},
           {"err_title", "El programa se ha cerrado por un error.\nDetalles en el archivo:\n"},
+          {"key_protect_failed", "No se pudo cifrar la clave o el código, así que no se guardó nada; se conserva el que ya estaba guardado."},
+          {"apply_failed", "No se pudieron aplicar los ajustes (detalles en errors.log): {e}"},
       },
   };
   return table;

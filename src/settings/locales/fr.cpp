@@ -322,6 +322,8 @@ const LocaleTable& locale_fr() {
            "Ne pas prendre le focus au jeu lors des clics (seul le champ de saisie le prend)"},
           {"beep_opt", "Bip quand la traduction /tr est prête"},
           {"err_title", "Le programme a planté.\nDétails dans le fichier :\n"},
+          {"key_protect_failed", "La clé ou le code n'a pas pu être chiffré, rien n'a donc été enregistré ; celui déjà enregistré est conservé."},
+          {"apply_failed", "Impossible d'appliquer les paramètres (détails dans errors.log) : {e}"},
       },
   };
   return table;

@@ -319,6 +319,8 @@ const LocaleTable& locale_it() {
            "Non togliere lo stato attivo al gioco con i clic (lo prende solo il campo di testo)"},
           {"beep_opt", "Segnale acustico quando la traduzione /tr è pronta"},
           {"err_title", "Il programma si è bloccato.\nDettagli nel file:\n"},
+          {"key_protect_failed", "Non è stato possibile cifrare la chiave o il codice, quindi non è stato salvato nulla; resta quello già salvato."},
+          {"apply_failed", "Impossibile applicare le impostazioni (dettagli in errors.log): {e}"},
       },
   };
   return table;

@@ -274,6 +274,8 @@ const LocaleTable& locale_ja() {
           {"nofocus_opt", "クリックしてもゲームからフォーカスを奪わない（フォーカスを取るのは入力欄だけ）"},
           {"beep_opt", "/tr の翻訳ができたらビープ音を鳴らす"},
           {"err_title", "プログラムがクラッシュしました。\n詳細は次のファイルにあります:\n"},
+          {"key_protect_failed", "キーまたはコードを暗号化できなかったため、何も保存されていません。保存済みのものはそのままです。"},
+          {"apply_failed", "設定を適用できませんでした(詳細は errors.log): {e}"},
       },
   };
   return table;

@@ -274,6 +274,8 @@ const LocaleTable& locale_ko() {
           {"nofocus_opt", "클릭해도 게임의 포커스를 빼앗지 않음 (입력란만 포커스를 가져감)"},
           {"beep_opt", "/tr 번역이 준비되면 알림음 재생"},
           {"err_title", "프로그램이 비정상적으로 종료되었습니다.\n자세한 내용은 다음 파일을 확인하세요:\n"},
+          {"key_protect_failed", "키 또는 코드를 암호화하지 못해 아무것도 저장하지 않았습니다. 저장된 값은 그대로 유지됩니다."},
+          {"apply_failed", "설정을 적용하지 못했습니다(자세한 내용은 errors.log): {e}"},
       },
   };
   return table;

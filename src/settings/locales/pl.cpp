@@ -274,6 +274,8 @@ const LocaleTable& locale_pl() {
           {"nofocus_opt", "Nie zabieraj fokusu grze przy kliknięciach (bierze go tylko pole wpisywania)"},
           {"beep_opt", "Sygnał dźwiękowy, gdy tłumaczenie /tr jest gotowe"},
           {"err_title", "Program uległ awarii.\nSzczegóły w pliku:\n"},
+          {"key_protect_failed", "Nie udało się zaszyfrować klucza ani kodu, więc nic nie zapisano; zapisany pozostaje bez zmian."},
+          {"apply_failed", "Nie udało się zastosować ustawień (szczegóły w errors.log): {e}"},
       },
   };
   return table;

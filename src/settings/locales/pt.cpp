@@ -319,6 +319,8 @@ const LocaleTable& locale_pt() {
            "Não tirar o foco do jogo ao clicar (só o campo de texto recebe o foco)"},
           {"beep_opt", "Bipe quando a tradução do /tr estiver pronta"},
           {"err_title", "O programa travou.\nDetalhes no arquivo:\n"},
+          {"key_protect_failed", "Não foi possível criptografar a chave ou o código, então nada foi salvo; o que já estava salvo foi mantido."},
+          {"apply_failed", "Não foi possível aplicar as configurações (detalhes em errors.log): {e}"},
       },
   };
   return table;

@@ -274,6 +274,8 @@ const LocaleTable& locale_tr() {
           {"nofocus_opt", "Tıklamalarda odağı oyundan alma (odağı yalnızca giriş alanı alır)"},
           {"beep_opt", "/tr çevirisi hazır olunca bip sesi çal"},
           {"err_title", "Program çöktü.\nAyrıntılar şu dosyada:\n"},
+          {"key_protect_failed", "Anahtar veya kod şifrelenemedi, bu yüzden hiçbir şey kaydedilmedi; kayıtlı olan korunuyor."},
+          {"apply_failed", "Ayarlar uygulanamadı (ayrıntılar errors.log dosyasında): {e}"},
       },
   };
   return table;

@@ -274,6 +274,8 @@ const LocaleTable& locale_zh() {
           {"nofocus_opt", "点击时不抢走游戏的焦点（只有输入框会获取焦点）"},
           {"beep_opt", "/tr 翻译完成时发出提示音"},
           {"err_title", "程序崩溃了。\n详细信息见文件：\n"},
+          {"key_protect_failed", "无法加密密钥或代码，因此未保存任何内容；已保存的保持不变。"},
+          {"apply_failed", "无法应用设置（详细信息见 errors.log）：{e}"},
       },
   };
   return table;
