@@ -71,11 +71,7 @@ class X11Focus : public ::testing::Test {
   Window focus() { return test::input_focus(d_); }
   // As a click on the game's window would.
   void activate(const GameWindow& game) {
-    for (int attempt = 0; attempt < 20 && focus() != game.id(); ++attempt) {
-      xdotool("windowactivate " + std::to_string(game.id()) + " 2>/dev/null");
-      wait_until(*tk_, [&] { return focus() == game.id(); }, std::chrono::milliseconds(500));
-    }
-    ASSERT_EQ(focus(), game.id()) << "the game never got the focus";
+    ASSERT_TRUE(test::activate(d_, game.id(), [this] { tk_->update(); })) << "the game never got the focus";
   }
   void click_entry() {
     took_ = false;

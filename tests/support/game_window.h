@@ -2,12 +2,24 @@
 // window manager, counting the keys that reach it. Include it last: it brings Xlib's macros.
 #pragma once
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "support/program_child.h"
 
 namespace qm::test {
+
+inline bool has_property(Display* d, Window w, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(d, w, property, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data);
+  if (data) XFree(data);
+  return type != 0;
+}
 
 class GameWindow {
  public:
@@ -18,17 +30,19 @@ class GameWindow {
     XMapWindow(d, w_);
     XSync(d, False);
     // Managed once the window manager has put WM_STATE on it; before that it ignores requests.
+    // Openbox owns its selection a moment before it takes new windows over, and a window mapped
+    // in that moment stays unmanaged: it is mapped again until taken.
     const Atom wm_state = XInternAtom(d, "WM_STATE", False);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long n = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(d, w_, wm_state, 0, 2, False, AnyPropertyType, &type, &format, &n, &after, &data);
-      if (data) XFree(data);
-      if (type != 0) break;
+    auto remap = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!has_property(d, w_, wm_state) && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (std::chrono::steady_clock::now() > remap) {
+        XUnmapWindow(d, w_);
+        XMapWindow(d, w_);
+        XSync(d, False);
+        remap += std::chrono::milliseconds(500);
+      }
     }
   }
   ~GameWindow() { destroy(); }
@@ -61,6 +75,20 @@ inline Window input_focus(Display* d) {
   int revert = 0;
   XGetInputFocus(d, &w, &revert);
   return w;
+}
+
+// Gives w the focus as a click on it would (the window manager's activation); pump runs between
+// the tries. False when it never got the focus.
+inline bool activate(Display* d, Window w, const std::function<void()>& pump = {}) {
+  for (int attempt = 0; attempt < 20 && input_focus(d) != w; ++attempt) {
+    if (std::system(("xdotool windowactivate " + std::to_string(w) + " 2>/dev/null").c_str()) != 0) continue;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (input_focus(d) != w && std::chrono::steady_clock::now() < end) {
+      if (pump) pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  return input_focus(d) == w;
 }
 
 // Starts openbox unless a window manager owns the screen already; false when none does after.
