@@ -395,6 +395,50 @@ TEST_F(ReplyTest, AnOlderTranslationNeverReplacesANewerLine) {
   EXPECT_EQ(reply().last_clip(), "/qmw Bob» 42");
 }
 
+TEST_F(ReplyTest, WhatTheClipboardGetsIsSafeToSendAndGoesWhereItWasMeantTo) {
+  begin();
+  const MsgPtr bob = msg_with_lang(7, "Bob", "hallo", "de");
+  const MsgPtr mara = msg_with_lang(3, "Mara", "salut", "fr");
+  reply().set_target(bob);
+  tk().set_clipboard("before");
+
+  // The target changes while the model works: the line still goes to the chat it was typed for.
+  type("see you");
+  reply().do_reply();
+  std::vector<TranslationJob> jobs = queued();
+  ASSERT_EQ(jobs.size(), 1u);
+  reply().set_target(mara);
+  answer(jobs[0], std::string("Bis dann"));
+  EXPECT_EQ(clipboard(), "/g Bis dann");
+  EXPECT_EQ(label_of(w().result_lbl), "✓ in clipboard → Guild:  Bis dann");
+
+  // Model text cannot start a chat command of its own or break the line.
+  reply().set_target(nullptr);
+  type("dance with me");
+  reply().do_reply();
+  jobs = queued();
+  ASSERT_EQ(jobs.size(), 1u);
+  answer(jobs[0], std::string("/dance\nmit mir"));
+  EXPECT_EQ(clipboard(), "dance mit mir");
+
+  // An empty translation is a failure, not a bare command in the clipboard.
+  reply().set_target(bob);
+  type("hello");
+  reply().do_reply();
+  jobs = queued();
+  ASSERT_EQ(jobs.size(), 1u);
+  answer(jobs[0], std::string("  "));
+  EXPECT_EQ(clipboard(), "dance mit mir");
+  EXPECT_EQ(label_of(w().result_lbl), "⚠ " + app->pipeline().t("tr_err_format"));
+  EXPECT_EQ(tk().call({w().entry, "get"}), "hello");
+
+  // A whisper chat picked by its circle in the game names nobody: no "{name}" reaches the game.
+  feed(TR_REQUEST, "c|3||", "42");
+  EXPECT_EQ(clipboard(), "42");
+  EXPECT_EQ(label_of(w().result_lbl), app->pipeline().t("warn_no_target") +
+                                           "\n✓ ready, in game press Ctrl+V → Enter:  42");
+}
+
 TEST_F(ReplyTest, AnEchoedSentLineShowsTheOriginalWording) {
   begin();
   meta("ready:Bram");

@@ -173,5 +173,49 @@ TEST_F(ReplyEndToEnd, GameRequestEntryReplyChipAndCopyAgainThroughTheClipboard) 
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
 
+// The demo back-end answers a party leader's line with three options, shown in the player's
+// Russian. QM_SCREENSHOT_DIR=folder keeps a picture of the window and of its reply area.
+TEST_F(ReplyEndToEnd, DemoBackEndGivesAPartyTargetItsModeRowAndThreeChips) {
+  factory = [this](const Settings& copy) { return make_translator(copy, clock); };
+  Json s = DEFAULTS();
+  s["suggest"] = true;
+  s["my_lang"] = "ru";
+  s["onboarded"] = true;
+  s["geometry"] = "420x660+40+40";
+  write_settings(s);
+  start(true);
+  tk().call({"wm", "geometry", ".", "420x660+40+40"});
+  xdo("mousemove 1900 1060");
+  advance(6.0);
+  MsgPtr ingvar;
+  for (const MsgPtr& m : app->pipeline().msgs)
+    if (m->sender == "Ingvar") ingvar = m;
+  ASSERT_TRUE(ingvar);
+  ASSERT_TRUE(settle([&] { return ingvar->state == MsgState::done; }));
+  click_message(ingvar);
+  ASSERT_TRUE(settle([&] { return app->reply().target_ptr() == ingvar && ingvar->sugg_state == SuggState::done; }));
+  tk().update();
+
+  const std::string party = app->pipeline().chan_label(*ingvar);
+  EXPECT_EQ(tk().call({w().target_lbl, "cget", "-text"}), "Reply → Ingvar · " + party + " · English");
+  std::vector<std::string> row;
+  for (const std::string& c : tk().call_list({"winfo", "children", w().mode_row})) row.push_back(tk().call({c, "cget", "-text"}));
+  EXPECT_EQ(row, (std::vector<std::string>{"Send to:", "● " + party, "○ whisper Ingvar"}));
+  std::vector<std::string> chips;
+  for (const std::string& c : tk().call_list({"winfo", "children", w().sugg_frame}))
+    if (tk().call({"winfo", "class", c}) == "Label") chips.push_back(tk().call({c, "cget", "-text"}));
+  EXPECT_EQ(chips, (std::vector<std::string>{"›  Конечно, где ты?", "›  Дай мне 5 минут.", "›  Извини, сейчас занят."}));
+
+  if (const char* folder = std::getenv("QM_SCREENSHOT_DIR")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tk().update();
+    for (const auto& [widget, file] : {std::pair<std::string, std::string>{".", "reply_window.png"},
+                                       std::pair<std::string, std::string>{w().rep, "reply_area.png"}}) {
+      const std::string cmd = "import -window " + tk().call({"winfo", "id", widget}) + " " + folder + "/" + file;
+      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm
