@@ -73,6 +73,14 @@ class ReplyTest : public ::testing::Test, public AppHarness {
     tk().call({w().entry, "delete", 0, "end"});
     tk().call({w().entry, "insert", 0, text});
   }
+  // Types text into the entry and sends it; the one job it queued.
+  TranslationJob send(const std::string& text) {
+    type(text);
+    reply().do_reply();
+    std::vector<TranslationJob> jobs = queued();
+    EXPECT_EQ(jobs.size(), 1u) << text;
+    return jobs.empty() ? TranslationJob{} : jobs[0];
+  }
   void press(const std::string& widget) {
     tk().update();
     tk().call({"event", "generate", widget, "<Button-1>"});
@@ -251,11 +259,7 @@ TEST_F(ReplyTest, EntryReplyGoesThroughTheModelIntoTheClipboard) {
   EXPECT_EQ(reply().sent_lines().size(), 1u);
 
   // A failure: the clipboard and the entry stay, the copy button comes back.
-  type("bye");
-  reply().do_reply();
-  jobs = queued();
-  ASSERT_EQ(jobs.size(), 1u);
-  answer(jobs[0], std::string("no connection"), false);
+  answer(send("bye"), std::string("no connection"), false);
   EXPECT_EQ(label_of(w().result_lbl), "⚠ no connection");
   EXPECT_EQ(cget(w().result_lbl, "-fg"), BAD);
   EXPECT_EQ(cget(w().result_lbl, "-font"), "f_small");
@@ -376,14 +380,11 @@ TEST_F(ReplyTest, AnOlderTranslationNeverReplacesANewerLine) {
   s["show_entry"] = true;
   begin(s);
   reply().set_target(msg_with_lang(7, "Bob", "hallo", "de"));
-  type("see you");
-  reply().do_reply();
-  const std::vector<TranslationJob> jobs = queued();
-  ASSERT_EQ(jobs.size(), 1u);
+  const TranslationJob typed = send("see you");
   // A reply typed in the game is copied while the entry's is still being translated.
   feed(TR_REQUEST, "3|Bob", "42");
   EXPECT_EQ(clipboard(), "/qmw Bob» 42");
-  answer(jobs[0], std::string("Bis bald"));
+  answer(typed, std::string("Bis bald"));
   EXPECT_EQ(clipboard(), "/qmw Bob» 42");
   EXPECT_EQ(reply().last_clip(), "/qmw Bob» 42");
   EXPECT_EQ(label_of(w().result_lbl), "✗ not copied, a newer line is already in the clipboard:  Bis bald");
@@ -391,7 +392,7 @@ TEST_F(ReplyTest, AnOlderTranslationNeverReplacesANewerLine) {
   EXPECT_EQ(tk().call({w().entry, "get"}), "see you") << "the entry keeps what was not copied";
   EXPECT_EQ(reply().waiting_replies(), 0u);
   // The same answer again is no request's any more.
-  answer(jobs[0], std::string("Bis bald"));
+  answer(typed, std::string("Bis bald"));
   EXPECT_EQ(reply().last_clip(), "/qmw Bob» 42");
 }
 
@@ -403,31 +404,20 @@ TEST_F(ReplyTest, WhatTheClipboardGetsIsSafeToSendAndGoesWhereItWasMeantTo) {
   tk().set_clipboard("before");
 
   // The target changes while the model works: the line still goes to the chat it was typed for.
-  type("see you");
-  reply().do_reply();
-  std::vector<TranslationJob> jobs = queued();
-  ASSERT_EQ(jobs.size(), 1u);
+  const TranslationJob typed = send("see you");
   reply().set_target(mara);
-  answer(jobs[0], std::string("Bis dann"));
+  answer(typed, std::string("Bis dann"));
   EXPECT_EQ(clipboard(), "/g Bis dann");
   EXPECT_EQ(label_of(w().result_lbl), "✓ in clipboard → Guild:  Bis dann");
 
   // Model text cannot start a chat command of its own or break the line.
   reply().set_target(nullptr);
-  type("dance with me");
-  reply().do_reply();
-  jobs = queued();
-  ASSERT_EQ(jobs.size(), 1u);
-  answer(jobs[0], std::string("/dance\nmit mir"));
+  answer(send("dance with me"), std::string("/dance\nmit mir"));
   EXPECT_EQ(clipboard(), "dance mit mir");
 
   // An empty translation is a failure, not a bare command in the clipboard.
   reply().set_target(bob);
-  type("hello");
-  reply().do_reply();
-  jobs = queued();
-  ASSERT_EQ(jobs.size(), 1u);
-  answer(jobs[0], std::string("  "));
+  answer(send("hello"), std::string("  "));
   EXPECT_EQ(clipboard(), "dance mit mir");
   EXPECT_EQ(label_of(w().result_lbl), "⚠ " + app->pipeline().t("tr_err_format"));
   EXPECT_EQ(tk().call({w().entry, "get"}), "hello");
@@ -443,11 +433,7 @@ TEST_F(ReplyTest, AnEchoedSentLineShowsTheOriginalWording) {
   begin();
   meta("ready:Bram");
   reply().set_target(msg_with_lang(7, "Bob", "hallo", "de"));
-  type("hello everybody");
-  reply().do_reply();
-  std::vector<TranslationJob> jobs = queued();
-  ASSERT_EQ(jobs.size(), 1u);
-  answer(jobs[0], std::string("Hallo zusammen!"));
+  answer(send("hello everybody"), std::string("Hallo zusammen!"));
   const MsgPtr echo = feed(7, "Bram", "hallo  Zusammen");
   EXPECT_TRUE(echo->own);
   EXPECT_EQ(echo->translation, OptText("hello everybody"));
