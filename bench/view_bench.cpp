@@ -1,5 +1,6 @@
 // The chat view is laid out again whole after every poll that changed something, up to 16 times a
-// second, with up to 500 messages. These measure the steps without a widget: the layout of 500
+// second, with up to 500 messages; a poll draws it once, however many of its lines retarget the
+// reply. These measure the steps without a widget: the layout of 500
 // mixed messages with translations, held and failed lines and item links, the edits that bring
 // the drawn view up to date, and the tag ranges of a rewrite.
 #include <benchmark/benchmark.h>
@@ -199,8 +200,33 @@ void BM_Render500Compact(benchmark::State& state) { render500(state, false, fals
 void BM_Render500FullRewrite(benchmark::State& state) { render500(state, true, true); }
 void BM_Render500CompactRewrite(benchmark::State& state) { render500(state, false, true); }
 
+// One poll that takes 20 incoming whispers while 500 messages are shown: each new whisper
+// becomes the reply target in turn, and the chat view is drawn once for the whole poll.
+void BM_PollTwentyWhispers(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("needs an X server (DISPLAY)");
+    return;
+  }
+  RenderBench b(true);
+  b.app->reply().set_target(nullptr);
+  b.app->view().render();
+  int n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 20; ++i, ++n)
+      b.app->pipeline().incoming().put(qm::test::ProgramFixture::frame(
+          3, "Whisperer" + std::to_string(n % 37) + "-Realm", "Hallo, hast du kurz Zeit? " + std::to_string(n)));
+    b.app->_poll_once();
+    b.app->root().call({"update", "idletasks"});
+    b.app->pipeline().jobs().drain();
+  }
+  if (b.app->pipeline().msgs.size() != 500) state.SkipWithError("the view does not hold 500 messages");
+  if (!b.app->reply().target_ptr() || b.app->reply().target_ptr() != b.app->pipeline().msgs.back())
+    state.SkipWithError("the newest whisper is not the reply target");
+}
+
 }  // namespace
 
+BENCHMARK(BM_PollTwentyWhispers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render500Full)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render500Compact)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render500FullRewrite)->Unit(benchmark::kMillisecond);

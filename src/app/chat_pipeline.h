@@ -67,7 +67,7 @@ struct PipelineEvent {
     whisper_in,    // msg: an incoming whisper, which may become the reply target
     translated,    // msg: its translation (or error) arrived
     suggested,     // msg: its reply suggestions (or error) arrived
-    reply_done,    // a reply translation: text, ok, from_game
+    reply_done,    // a reply translation: ident (the request's), text, ok, from_game
   };
   PipelineEvent(Kind kind, MsgPtr msg = nullptr) : kind(kind), msg(std::move(msg)) {}
 
@@ -75,6 +75,7 @@ struct PipelineEvent {
   MsgPtr msg;
   std::string sender;
   std::string text;
+  long long ident = 0;
   bool ok = false;
   bool from_game = false;
 };

@@ -54,6 +54,7 @@ PollChanges ChatPipeline::poll_once() {
       changes.events.push_back({PipelineEvent::Kind::suggested, msg});
     } else if (r->kind == JobKind::reply || r->kind == JobKind::reply_game) {
       PipelineEvent done{PipelineEvent::Kind::reply_done};
+      done.ident = r->ident;
       done.text = std::get<std::string>(r->value);
       done.ok = r->ok;
       done.from_game = r->kind == JobKind::reply_game;

@@ -81,7 +81,7 @@ struct ReplyExtra {
 };
 using JobExtra = std::variant<std::monostate, OptText, SuggestExtra, ReplyExtra>;
 
-// ident: the message's id (in, suggest) or 0.
+// ident: the message's id (in, suggest), or the reply composer's request id (reply, reply_game).
 struct TranslationJob {
   JobKind kind = JobKind::in;
   long long ident = 0;

@@ -2,6 +2,7 @@
 #include "shell/app.h"
 
 #include "settings/startup.h"
+#include "ui/window/main_window.h"
 #include "settings/tables.h"
 
 namespace qm {
@@ -102,6 +103,13 @@ void App::wire() {
   };
   dialogs_->set_wiring(std::move(settings));
 
+  ReplyHooks reply_hooks;
+  reply_hooks.set_noactivate = [this](bool on) { appearance_->_set_noactivate(on); };
+  reply_hooks.request_render = [this] { request_render(); };
+  // Translucent regions come with the back windows; until then a region has its look's colour.
+  reply_hooks.region_bg = [this](const std::string&) { return look_bg(pipeline_->s, "panel", PANEL); };
+  reply_->set_hooks(std::move(reply_hooks));
+
   PipelineHooks hooks;
   hooks.sent_original = [this](const std::string& text) { return reply_->_sent_original(text); };
   hooks.pause_changed = [this] { window_->_update_pause_bar(); };
@@ -120,6 +128,8 @@ void App::build_all() {
   appearance_->_apply_look();
   appearance_->_apply_fonts();
   appearance_->_apply_lock();
+  // The panel needs the fonts.
+  reply_->render_suggestions();
 }
 
 void App::_poll() {
@@ -135,6 +145,13 @@ void App::_poll_once() { hand_on(pipeline_->poll_once()); }
 
 void App::hand_on(const PollChanges& changes) {
   using Kind = PipelineEvent::Kind;
+  // Redraws asked for while the poll's findings are handed on wait for the one at the end.
+  struct Handing {
+    bool& flag;
+    const bool was;
+    explicit Handing(bool& f) : flag(f), was(f) { flag = true; }
+    ~Handing() { flag = was; }
+  } handing{handing_on_};
   for (const PipelineEvent& e : changes.events) {
     switch (e.kind) {
       case Kind::overlay_hide: appearance_->_overlay_hide(); break;
@@ -143,16 +160,29 @@ void App::hand_on(const PollChanges& changes) {
       case Kind::tr_request: reply_->_tr_request(e.sender, e.text); break;
       case Kind::whisper_in: reply_->on_whisper_in(e.msg); break;
       case Kind::translated: reply_->on_message_updated(e.msg); break;
-      case Kind::suggested:
-        if (e.msg.get() == reply_->target()) reply_->render_suggestions();
-        break;
-      case Kind::reply_done: reply_->_reply_done(e.text, e.ok, e.from_game); break;
+      case Kind::suggested: reply_->on_suggested(e.msg); break;
+      case Kind::reply_done: reply_->_reply_done(e.ident, e.text, e.ok); break;
     }
   }
-  if (changes.chat_changed) {
-    view_->rebuild_tabs();
+  if (changes.chat_changed) view_->rebuild_tabs();
+  if (changes.chat_changed || render_wanted_) {
+    render_wanted_ = false;
     view_->render();
   }
+}
+
+void App::request_render() {
+  render_wanted_ = true;
+  if (handing_on_ || render_job_.pending()) return;
+  // Tk's own timer, also when a test runs the program's timers by hand: it belongs to the event
+  // being handled and runs before Tk waits for the next.
+  render_job_ = root_->after(0, [this] { flush_render(); }, "render");
+}
+
+void App::flush_render() {
+  if (!render_wanted_) return;
+  render_wanted_ = false;
+  view_->render();
 }
 
 AppTimer App::after(int ms, std::function<void()> fn, const std::string& where) {

@@ -32,6 +32,9 @@ class App {
   void _poll_once();
   // Hands what a poll found to the parts that act on it, then redraws once.
   void hand_on(const PollChanges& changes);
+  // A part asks for the chat view to be redrawn: once at the end of the poll being handed on,
+  // or, outside a poll, once when the events of the moment are handled.
+  void request_render();
   // One-shot timer on the GUI thread; a failure inside is logged and the loop goes on.
   AppTimer after(int ms, std::function<void()> fn, const std::string& where = "");
 
@@ -47,6 +50,7 @@ class App {
 
  private:
   void wire();
+  void flush_render();
 
   std::shared_ptr<ManualTimers> timers_;
   std::unique_ptr<ChatPipeline> pipeline_;
@@ -57,6 +61,9 @@ class App {
   std::unique_ptr<Appearance> appearance_;
   std::unique_ptr<Dialogs> dialogs_;
   AppTimer poll_job_;
+  bool render_wanted_ = false;
+  bool handing_on_ = false;
+  TimerHandle render_job_;
 };
 
 }  // namespace qm

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "support/app_harness.h"
-#include <httplib.h>
+#include "support/ollama_server.h"
 #include "support/strip_encoder.h"
 #include "translation/factory.h"
 // Last: it brings Xlib's macros.
@@ -78,50 +78,16 @@ TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
   EXPECT_EQ(app->pipeline().translator_status().key, "tr_demo");
 }
 
-// A model server with the Ollama API: every chat request is answered with a German-to-English
-// translation that names the request it answers. The routes are in place before its threads start.
-class OllamaServer {
- public:
-  OllamaServer() {
-    server_.Post("/api/chat", [this](const httplib::Request& req, httplib::Response& res) {
-      std::string content;
-      {
-        std::lock_guard lock(mutex_);
-        bodies_.push_back(req.body);
-        content = Json{{"language", "German"}, {"translation", "EN#" + std::to_string(bodies_.size())}}.dump();
-      }
-      Json answer = {{"model", "test-model"}, {"message", {{"role", "assistant"}, {"content", content}}}, {"done", true}};
-      res.set_content(answer.dump(), "application/json");
-    });
-    server_.Get("/api/tags", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"models":[{"name":"test-model:latest"}]})", "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~OllamaServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::vector<std::string> bodies() const {
-    std::lock_guard lock(mutex_);
-    return bodies_;
-  }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> bodies_;
-};
+// Every chat request is answered with a German-to-English translation that names the request it
+// answers.
+std::string numbered_translation(const Json&, std::size_t n) {
+  return Json{{"language", "German"}, {"translation", "EN#" + std::to_string(n)}}.dump();
+}
 
 TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   auto window = test::StripWindow::open();
   ASSERT_TRUE(window);
-  OllamaServer ollama;
+  test::OllamaServer ollama(numbered_translation);
   Json s = DEFAULTS();
   s["translator"] = "ollama";
   s["ollama_url"] = ollama.url();

@@ -128,9 +128,17 @@ TEST_F(AppTest, PollLogsAFailedResultAndReArms) {
 
 TEST_F(AppTest, SuggestAndReplyResultsAndResultsForDroppedMessages) {
   start_quiet();
-  app->pipeline().results().put({JobKind::reply, 0, std::string("/w Kira Hallo"), true});
+  app->root().call({app->reply().widgets().entry, "insert", 0, "hello"});
+  app->reply().do_reply();
+  const std::vector<TranslationJob> jobs = queued();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].kind, JobKind::reply);
+  app->pipeline().results().put({JobKind::reply, jobs[0].ident + 1, std::string("not asked for"), true});
   app->_poll_once();
-  EXPECT_EQ(app->reply().last_clip(), "/w Kira Hallo") << "a reply result reaches the composer with no messages";
+  EXPECT_EQ(app->reply().last_clip(), "") << "a result no request waits for is dropped";
+  app->pipeline().results().put({JobKind::reply, jobs[0].ident, std::string("Hallo"), true});
+  app->_poll_once();
+  EXPECT_EQ(app->reply().last_clip(), "Hallo") << "a reply result reaches the composer with no messages";
 
   feed(3, "Kira", "hallo");
   MsgPtr m = last();

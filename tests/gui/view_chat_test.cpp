@@ -147,9 +147,11 @@ TEST_F(ViewTest, MessageTagsAreBoundOncePerIdAndFreedWhenTheMessageLeaves) {
   begin();
   feed(7, "Ulf", "one");
   feed(7, "Ulf", "two");
+  app->view().render();
+  // A guild target brings the reply area's mode buttons; the chat view's redraw binds nothing.
+  app->reply().set_target(app->pipeline().msgs[0]);
   const std::size_t bound = tk().callback_count();
   app->view().render();
-  app->reply().set_target(app->pipeline().msgs[0]);
   app->view().render();
   EXPECT_EQ(tk().callback_count(), bound) << "redraws bind nothing again";
   const std::string gone = "m" + std::to_string(app->pipeline().msgs[0]->id);

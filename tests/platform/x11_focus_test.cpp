@@ -11,12 +11,14 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "support/program_child.h"
 #include "tk/tk.h"
+// Last: they bring Xlib's macros.
+#include "support/game_window.h"
 
 namespace qm {
 namespace {
 
+using test::GameWindow;
 using Clock = std::chrono::steady_clock;
 
 bool wait_until(Tk& tk, const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
@@ -31,68 +33,14 @@ bool wait_until(Tk& tk, const std::function<bool()>& done, std::chrono::millisec
 
 void xdotool(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
 
-// A window of another X client, managed (and focused on request) by the window manager.
-class GameWindow {
- public:
-  explicit GameWindow(Display* d, const char* title) : d_(d) {
-    w_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 400, 300, 0, 0, 0xff0000);
-    XStoreName(d, w_, title);
-    XSelectInput(d, w_, KeyPressMask | StructureNotifyMask);
-    XMapWindow(d, w_);
-    XSync(d, False);
-    // Managed once the window manager has put WM_STATE on it; before that it ignores requests.
-    const Atom wm_state = XInternAtom(d, "WM_STATE", False);
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < end) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long n = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(d, w_, wm_state, 0, 2, False, AnyPropertyType, &type, &format, &n, &after, &data);
-      if (data) XFree(data);
-      if (type != 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~GameWindow() { destroy(); }
-  GameWindow(const GameWindow&) = delete;
-  GameWindow& operator=(const GameWindow&) = delete;
-
-  Window id() const { return w_; }
-  void destroy() {
-    if (w_) XDestroyWindow(d_, w_);
-    XSync(d_, False);
-    w_ = 0;
-  }
-  // Key presses that reached the window since the last call.
-  int key_presses() {
-    XSync(d_, False);
-    int n = 0;
-    XEvent ev;
-    while (w_ && XCheckTypedWindowEvent(d_, w_, KeyPress, &ev)) ++n;
-    return n;
-  }
-
- private:
-  Display* d_;
-  Window w_ = 0;
-};
-
 class X11Focus : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
     d_ = XOpenDisplay(nullptr);
     ASSERT_NE(d_, nullptr);
-    wm_s0_ = XInternAtom(d_, "WM_S0", False);
-    if (XGetSelectionOwner(d_, wm_s0_) == 0) {
-      wm_.emplace(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, std::vector<std::string>{},
-                  "/dev/null");
-      const auto end = Clock::now() + std::chrono::seconds(20);
-      while (XGetSelectionOwner(d_, wm_s0_) == 0 && Clock::now() < end && !wm_->poll())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_NE(XGetSelectionOwner(d_, wm_s0_), 0u) << "no window manager";
+    wm_.emplace(d_);
+    ASSERT_TRUE(wm_->running()) << "no window manager";
     platform_ = make_x11_platform();
     tk_.emplace();
     tk_->call({"wm", "overrideredirect", ".", "1"});
@@ -120,19 +68,10 @@ class X11Focus : public ::testing::Test {
     if (children) XFree(children);
     return parent;
   }
-  Window focus() {
-    Window w = 0;
-    int revert = 0;
-    XGetInputFocus(d_, &w, &revert);
-    return w;
-  }
+  Window focus() { return test::input_focus(d_); }
   // As a click on the game's window would.
   void activate(const GameWindow& game) {
-    for (int attempt = 0; attempt < 20 && focus() != game.id(); ++attempt) {
-      xdotool("windowactivate " + std::to_string(game.id()) + " 2>/dev/null");
-      wait_until(*tk_, [&] { return focus() == game.id(); }, std::chrono::milliseconds(500));
-    }
-    ASSERT_EQ(focus(), game.id()) << "the game never got the focus";
+    ASSERT_TRUE(test::activate(d_, game.id(), [this] { tk_->update(); })) << "the game never got the focus";
   }
   void click_entry() {
     took_ = false;
@@ -143,8 +82,7 @@ class X11Focus : public ::testing::Test {
   }
 
   Display* d_ = nullptr;
-  Atom wm_s0_ = 0;
-  std::optional<test::ProgramChild> wm_;
+  std::optional<test::WindowManager> wm_;
   std::shared_ptr<Platform> platform_;
   std::optional<Tk> tk_;
   bool took_ = false;

@@ -1,5 +1,7 @@
 // The rows of the reply area: the target line with the language button, the mode row, the
 // suggestions, the entry with its copy button, and the result line.
+#include <algorithm>
+
 #include "base/pytext.h"
 #include "settings/languages.h"
 #include "settings/tables.h"
@@ -18,6 +20,8 @@ void ReplyComposer::build(const std::string& rep) {
   // A timer of the old reply area must not reach the new one.
   result_job_.cancel();
   result_job_ = AppTimer();
+  fold_job_.cancel();
+  fold_job_ = AppTimer();
   w_ = ReplyWidgets{};
   w_.rep = rep;
   const std::string target_row = rep + ".target";
@@ -49,7 +53,7 @@ void ReplyComposer::build(const std::string& rep) {
   w_.mode_row = rep + ".mode";
   tk.call({"frame", w_.mode_row, "-bg", PANEL});
   tk.call({"pack", w_.mode_row, "-fill", "x", "-padx", 10});
-  reply_mode_ = ReplyMode::chan;
+  st_.mode = ReplyMode::chan;
   w_.sugg_frame = rep + ".sugg";
   tk.call({"frame", w_.sugg_frame, "-bg", PANEL});
   tk.call({"pack", w_.sugg_frame, "-fill", "x", "-padx", 10});
@@ -80,6 +84,7 @@ void ReplyComposer::build(const std::string& rep) {
   tk.call({"label", w_.result_lbl, "-text", pipeline_.t(show_entry ? "hint" : "hint_tr"), "-bg", PANEL, "-fg", MUTED,
            "-anchor", "w", "-justify", "left"});
   tk.call({"pack", w_.result_lbl, "-side", "left", "-fill", "x", "-expand", 1});
+  if (fonts_ready()) tk.call({w_.result_lbl, "configure", "-font", "f_small"});
   last_clip_.clear();
   tk.bind(rep, "<Configure>", [this](const Args& a) {
     _on_rep_resize(static_cast<int>(py_int(a.empty() ? "" : a[0]).value_or(0)));
@@ -97,16 +102,51 @@ void ReplyComposer::_on_rep_resize(int width) {
 }
 
 void ReplyComposer::set_reply_lang(OptText code) {
-  reply_lang_ = std::move(code);
+  st_.reply_lang = std::move(code);
   _update_lang_btn();
+  // The options shown were worded for the language before.
+  if (const MsgPtr& m = st_.target) {
+    m->suggestions.reset();
+    m->sugg_state = SuggState::none;
+  }
+  _maybe_suggest();
+  render_suggestions();
 }
 
 void ReplyComposer::_update_lang_btn() {
-  if (reply_lang_)
-    tk_.call({"set", w_.lang_var, pipeline_.t("lang_btn", {{"lang", lang_name(*reply_lang_, pipeline_.T()->ui())}})});
+  if (!exists(w_.lang_btn)) return;
+  const OptText& lang = st_.reply_lang;
+  const bool picked = lang && !lang->empty();
+  if (picked)
+    tk_.call({"set", w_.lang_var, pipeline_.t("lang_btn", {{"lang", lang_name(*lang, pipeline_.T()->ui())}})});
   else
     tk_.call({"set", w_.lang_var, pipeline_.t("lang_auto_btn")});
-  tk_.call({w_.lang_btn, "configure", "-fg", reply_lang_ ? ACCENT : MUTED});
+  tk_.call({w_.lang_btn, "configure", "-fg", picked ? ACCENT : MUTED});
+}
+
+bool ReplyComposer::exists(const std::string& w) {
+  return !w.empty() && tk_.call({"winfo", "exists", w}) == "1";
+}
+
+bool ReplyComposer::fonts_ready() {
+  // Named fonts are never deleted, so once there they stay.
+  if (!fonts_ready_) {
+    const std::vector<std::string> names = tk_.call_list({"font", "names"});
+    fonts_ready_ = std::find(names.begin(), names.end(), "f_small") != names.end() &&
+                   std::find(names.begin(), names.end(), "f_main") != names.end();
+  }
+  return fonts_ready_;
+}
+
+std::string ReplyComposer::foot_bg() const {
+  return hooks_.region_bg ? hooks_.region_bg("foot") : look_bg(pipeline_.s, "panel", PANEL);
+}
+
+void ReplyComposer::request_render() {
+  if (hooks_.request_render)
+    hooks_.request_render();
+  else
+    view_.render();
 }
 
 }  // namespace qm

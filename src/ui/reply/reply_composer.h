@@ -1,6 +1,11 @@
 // The reply composer: the reply target, mode and language, the reply area's rows, the hand-off of
-// a ready game chat line to the clipboard, and the replies typed in the game.
+// a ready game chat line to the clipboard, the memory of the lines sent that way, the replies
+// typed in the game, the reply suggestions and the focus of the reply entry.
+//
+// The decisions are reply_plan's; this class keeps the state, draws the rows, queues the jobs and
+// applies what a decision says.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,6 +13,8 @@
 #include "app/chat_pipeline.h"
 #include "app/timers.h"
 #include "tk/tk.h"
+#include "ui/reply/reply_plan.h"
+#include "ui/reply/sent_lines.h"
 #include "ui/view/chat_view.h"
 #include "ui/view/reply_target.h"
 #include "ui/window/main_window.h"
@@ -20,67 +27,110 @@ struct ReplyWidgets {
   std::string again_btn, result_lbl;
 };
 
+// What the composer asks of the parts above it; App fills these in.
+struct ReplyHooks {
+  // The window's no-activate style on or off.
+  std::function<void(bool on)> set_noactivate;
+  // The chat view is redrawn once, after the poll or the event that asked; unset: at once.
+  std::function<void()> request_render;
+  // The background of a window region ("foot") as its look says.
+  std::function<std::string(const std::string& region)> region_bg;
+};
+
 class ReplyComposer : public ReplyTarget {
  public:
   ReplyComposer(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatView& view, Scheduler after);
 
+  void set_hooks(ReplyHooks hooks) { hooks_ = std::move(hooks); }
   // Fills the reply area rep of a new build.
   void build(const std::string& rep);
   const ReplyWidgets& widgets() const { return w_; }
 
   // ---- target, mode and language ----
-  const Msg* target() const override { return target_.get(); }
-  const MsgPtr& target_ptr() const { return target_; }
+  const Msg* target() const override { return st_.target.get(); }
+  const MsgPtr& target_ptr() const { return st_.target; }
   void set_target(MsgPtr m, bool manual = true, std::optional<ReplyMode> mode = std::nullopt) override;
   // The target was picked by the user (not an incoming whisper).
-  bool target_manual() const { return target_manual_; }
+  bool target_manual() const { return st_.target_manual; }
   void click_message(const MsgPtr& m) override;
   void reply_whisper(const MsgPtr& m) override;
   bool _can_switch(const Msg* m) const override;
-  // An incoming whisper becomes the target unless the user picked one by hand.
-  void on_whisper_in(const MsgPtr& m);
-  // A message's translation or suggestions arrived.
-  void on_message_updated(const MsgPtr& m);
+  void set_reply_mode(ReplyMode mode);
+  void _game_line(const std::string& key);
   void _update_target_label();
+  void _render_mode_row();
   void set_reply_lang(OptText code);
   void _update_lang_btn();
-  ReplyMode reply_mode() const { return reply_mode_; }
-  const OptText& reply_lang() const { return reply_lang_; }
+  OptText _reply_lang() const { return reply_lang(st_); }
+  ReplyMode reply_mode() const { return st_.mode; }
+  const OptText& reply_lang_choice() const { return st_.reply_lang; }
+  const OptText& game_line() const { return st_.game_line; }
+  // An incoming whisper becomes the target unless the user picked one by hand.
+  void on_whisper_in(const MsgPtr& m);
+  // A message's translation arrived.
+  void on_message_updated(const MsgPtr& m);
+  // A message's suggestions (or their error) arrived.
+  void on_suggested(const MsgPtr& m);
 
   // ---- replies and the clipboard ----
   void do_reply();
-  void _reply_done(const std::string& value, bool ok, bool from_game = false);
+  // The worker's answer to the reply job whose ident is the request's id.
+  void _reply_done(long long ident, const std::string& value, bool ok);
+  void _tr_request(const std::string& sender_field, const std::string& text);
+  // A click on a suggestion chip.
+  void pick_suggestion(const Suggestion& s);
   void copy_again();
   void _to_clipboard(const std::string& text) override;
-  std::optional<std::string> _sent_original(const std::string& text) const;
-  void _tr_request(const std::string& sender, const std::string& text);
-  void _game_line(const std::string& key);
-  const OptText& game_line() const { return game_line_; }
+  void _reset_result();
+  void _beep(bool ok);
+  std::optional<std::string> _sent_original(const std::string& text) const { return sent_.original(text); }
   const std::string& last_clip() const { return last_clip_; }
+  const SentLines& sent_lines() const { return sent_; }
+  // Requests still waiting for the model.
+  std::size_t waiting_replies() const { return ledger_.waiting(); }
+  // The pending timer that puts the hint back; for tests.
+  bool result_reset_pending() const { return result_job_.pending(); }
 
-  // ---- suggestions and focus ----
+  // ---- suggestions ----
   void _maybe_suggest();
+  void regen_suggestions(OptText tone = std::nullopt);
   void render_suggestions();
+  void _regen_row(const std::string& f);
+  bool suggestions_folded() const { return sugg_collapsed_; }
+
+  // ---- focus ----
   void _focus_entry();
   void _refocus_check();
 
  private:
   void _on_rep_resize(int width);
+  ReplyEnv env(const Tr& T) const;
+  // Opens r in the ledger and either queues its job or ends it at once.
+  void start(ReplyRequest r);
+  void apply(const ReplyOutcome& o);
+  void show_result(const std::string& text, const char* color, bool small);
+  std::string entry_text();
+  bool exists(const std::string& w);
+  bool fonts_ready();
+  std::string foot_bg() const;
+  void request_render();
+  bool suggestions_active() const;
 
   Tk& tk_;
   ChatPipeline& pipeline_;
   MainWindow& window_;
   ChatView& view_;
   Scheduler after_;
+  ReplyHooks hooks_;
   ReplyWidgets w_;
-  MsgPtr target_;
-  bool target_manual_ = false;
-  ReplyMode reply_mode_ = ReplyMode::chan;
-  OptText reply_lang_;
-  OptText game_line_;
+  ReplyState st_;
+  ReplyLedger ledger_;
+  SentLines sent_;
   std::string last_clip_;
   bool sugg_collapsed_ = false;
+  bool fonts_ready_ = false;
   AppTimer result_job_;
+  AppTimer fold_job_;
 };
 
 }  // namespace qm

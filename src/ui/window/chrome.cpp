@@ -34,13 +34,19 @@ void MainWindow::set_window_icon(const std::string& window) {
   }
 }
 
+unsigned long window_id(Tk& tk, const std::string& window) {
+  const std::string id = tk.call({"winfo", "id", window});
+  unsigned long handle = 0;
+  const std::string_view hex = std::string_view(id).substr(id.rfind('x') + 1);  // Tk answers "0x..."
+  if (std::from_chars(hex.data(), hex.data() + hex.size(), handle, 16).ec != std::errc()) return 0;
+  return handle;
+}
+
 void MainWindow::dark_title_bar(const std::string& window) {
   try {
     tk_.call({"update", "idletasks"});
-    const std::string id = tk_.call({"winfo", "id", window});
-    unsigned long handle = 0;
-    const std::string_view hex = std::string_view(id).substr(id.rfind('x') + 1);  // Tk answers "0x..."
-    if (std::from_chars(hex.data(), hex.data() + hex.size(), handle, 16).ec != std::errc()) return;
+    const unsigned long handle = window_id(tk_, window);
+    if (handle == 0) return;
     pipeline_.platform().dark_title_bar(handle);
   } catch (...) {
     // Not supported here: the window keeps the system's frame.

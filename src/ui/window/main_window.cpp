@@ -28,18 +28,20 @@ void act(const F& action, A... args) {
 
 }  // namespace
 
-std::string feed_bg(const Settings& s) {
-  // Translucent regions and their colour key come with the back windows; until then the feed is
+std::string look_bg(const Settings& s, const std::string& key, const std::string& fallback) {
+  // Translucent regions and their colour key come with the back windows; until then a region is
   // drawn in its look colour.
   const Json* look = s.contains("look") ? &s["look"] : nullptr;
-  if (look && look->is_object() && look->contains("feed")) {
-    const Json& feed = (*look)["feed"];
-    if (feed.is_object() && feed.contains("color") && feed["color"].is_string() &&
-        is_hex_color(feed["color"].get<std::string>()))
-      return feed["color"].get<std::string>();
+  if (look && look->is_object() && look->contains(key)) {
+    const Json& rec = (*look)[key];
+    if (rec.is_object() && rec.contains("color") && rec["color"].is_string() &&
+        is_hex_color(rec["color"].get<std::string>()))
+      return rec["color"].get<std::string>();
   }
-  return BG;
+  return fallback;
 }
+
+std::string feed_bg(const Settings& s) { return look_bg(s, "feed", BG); }
 
 MainWindow::MainWindow(Tk& tk, ChatPipeline& pipeline, Scheduler after)
     : tk_(tk), pipeline_(pipeline), after_(std::move(after)) {

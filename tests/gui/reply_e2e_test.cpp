@@ -1,0 +1,221 @@
+// test-labels: gui threads
+// Replies end to end on the running application: chat lines and replies translated by a model
+// server speaking the Ollama API on 127.0.0.1 through the program's own back-end and worker, real
+// pointer clicks and key presses (xdotool) on the X11 platform, and the clipboard read back by
+// another X client. The program's timers run on the fake clock.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/app_harness.h"
+#include "support/ollama_server.h"
+#include "translation/factory.h"
+// Last: it brings Xlib's macros.
+#include "support/clipboard_paste.h"
+
+namespace qm {
+namespace {
+
+using test::AppHarness;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Chat lines come back in English, suggestions as three options, replies in German.
+std::string model_answer(const Json& body, std::size_t) {
+  const std::string system = body["messages"][0]["content"].get<std::string>();
+  const std::string user = body["messages"][1]["content"].get<std::string>();
+  if (contains(system, "\"options\""))
+    return Json{{"options",
+                 {{{"reply", "Klar, wo bist du?"}, {"mine", "Sure, where are you?"}},
+                  {{"reply", "Gleich, 5 Minuten"}, {"mine", "In a moment, 5 minutes"}},
+                  {{"reply", "Heute nicht"}, {"mine", "Not today"}}}}}
+        .dump();
+  if (body.contains("format")) return Json{{"language", "German"}, {"translation", "EN: " + user.substr(0, 20)}}.dump();
+  if (contains(user, "thanks a lot")) return "Vielen Dank!";
+  if (contains(user, "see you soon")) return "Bis bald!";
+  return "Wie bitte?";
+}
+
+class ReplyEndToEnd : public ::testing::Test, public AppHarness {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+  }
+  Tk& tk() { return app->root(); }
+  const ReplyWidgets& w() { return app->reply().widgets(); }
+  std::string label() { return tk().call({w().result_lbl, "cget", "-text"}); }
+  std::optional<std::string> clipboard() { return test::paste(tk(), dir); }
+  MsgPtr feed(int code, const std::string& sender, const std::string& text) {
+    app->pipeline().incoming().put(frame(code, sender, text));
+    app->_poll_once();
+    return app->pipeline().msgs.empty() ? nullptr : app->pipeline().msgs.back();
+  }
+  void xdo(const std::string& args) {
+    tk().call({"update"});
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+  }
+  // The poll and Tk's events turn until pred holds (the worker answers in real time).
+  bool settle(const std::function<bool()>& pred) {
+    return poll_until([&] {
+      tk().update();
+      return pred();
+    });
+  }
+  void click_at(long long x, long long y) { xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
+  // A left click in the middle of a widget.
+  void click(const std::string& widget) {
+    tk().call({"update"});
+    click_at(tk().call_int({"winfo", "rootx", widget}) + tk().call_int({"winfo", "width", widget}) / 2,
+             tk().call_int({"winfo", "rooty", widget}) + tk().call_int({"winfo", "height", widget}) / 2);
+  }
+  // A left click on the first characters of message m's text in the chat view.
+  void click_message(const MsgPtr& m) {
+    const std::string& text = app->window().widgets().text;
+    app->view().render();
+    tk().call({"update"});
+    const std::vector<std::string> r = tk().call_list({text, "tag", "ranges", "m" + std::to_string(m->id)});
+    ASSERT_FALSE(r.empty());
+    tk().call({text, "see", r[0]});
+    tk().call({"update"});
+    const std::vector<std::string> bb = tk().call_list({text, "bbox", r[0] + "+8c"});
+    ASSERT_EQ(bb.size(), 4u);
+    click_at(tk().call_int({"winfo", "rootx", text}) + std::stoll(bb[0]) + std::stoll(bb[2]) / 2,
+             tk().call_int({"winfo", "rooty", text}) + std::stoll(bb[1]) + std::stoll(bb[3]) / 2);
+  }
+};
+
+TEST_F(ReplyEndToEnd, GameRequestEntryReplyChipAndCopyAgainThroughTheClipboard) {
+  test::OllamaServer ollama(model_answer);
+  Json s = DEFAULTS();
+  s["translator"] = "ollama";
+  s["ollama_url"] = ollama.url();
+  s["ollama_model"] = "test-model";
+  s["show_entry"] = true;
+  s["suggest"] = true;
+  s["onboarded"] = true;
+  s["geometry"] = "420x620+40+40";
+  write_settings(s);
+  AppOptions o = options(false);
+  o.platform = make_x11_platform();
+  o.translator_factory = [](const Settings& copy) { return make_translator(copy); };
+  app = std::make_unique<App>(std::move(o));
+  tk().call({"wm", "geometry", ".", "420x620+40+40"});
+  tk().update();
+  xdo("mousemove 1900 1060");
+
+  // A whisper arrives, is translated, becomes the target and gets its reply options.
+  meta("ready:Bram");
+  const MsgPtr kira = feed(3, "Kira-Realm", "Hallo, kannst du mir bei der Quest helfen?");
+  ASSERT_EQ(app->reply().target_ptr(), kira);
+  ASSERT_TRUE(settle([&] { return kira->state == MsgState::done && kira->sugg_state == SuggState::done; }))
+      << state_name(kira->state) << " " << kira->error;
+  EXPECT_EQ(kira->lang, OptText("de"));
+
+  // "/tr thanks a lot" typed in the game: the addon's whisper command and the translation.
+  feed(TR_REQUEST, "3|Kira", "thanks a lot");
+  EXPECT_EQ(label(), app->pipeline().t("game_req"));
+  ASSERT_TRUE(settle([&] { return !app->reply().last_clip().empty(); }));
+  EXPECT_EQ(clipboard(), "/qmw Kira» Vielen Dank!");
+  EXPECT_EQ(label(), "✓ ready → whisper Kira, in game press Ctrl+V → Enter:  Vielen Dank!");
+  const std::string game_body = ollama.bodies().back();
+  EXPECT_TRUE(contains(game_body, "German")) << "into the partner's language";
+  EXPECT_TRUE(contains(game_body, "kannst du mir")) << "with her line as sample and context";
+  advance(9.9);
+  EXPECT_EQ(label(), "✓ ready → whisper Kira, in game press Ctrl+V → Enter:  Vielen Dank!");
+  advance(0.2);
+  EXPECT_EQ(label(), app->pipeline().t("hint"));
+
+  // Another player's whisper takes the target over; a click on Kira's line picks her again, and
+  // a reply typed into the entry goes out with Enter.
+  const MsgPtr mara = feed(3, "Mara", "Bist du noch online?");
+  EXPECT_EQ(app->reply().target_ptr(), mara);
+  ASSERT_TRUE(settle([&] { return mara->state == MsgState::done && mara->sugg_state == SuggState::done; }));
+  click_message(kira);
+  ASSERT_TRUE(settle([&] { return app->reply().target_ptr() == kira; }));
+  EXPECT_TRUE(app->reply().target_manual());
+  click(w().entry);
+  xdo("type --delay 20 'see you soon'");
+  ASSERT_TRUE(settle([&] { return tk().call({w().entry, "get"}) == "see you soon"; }))
+      << "the entry holds '" << tk().call({w().entry, "get"}) << "'";
+  xdo("key Return");
+  ASSERT_TRUE(settle([&] { return app->reply().last_clip() == "/w Kira-Realm Bis bald!"; }))
+      << app->reply().last_clip();
+  EXPECT_EQ(clipboard(), "/w Kira-Realm Bis bald!");
+  EXPECT_EQ(label(), "✓ in clipboard → whisper Kira-Realm:  Bis bald!");
+  EXPECT_EQ(tk().call({w().entry, "get"}), "");
+
+  // Mara's stored options come at once when her line is clicked; a click on one copies its reply.
+  click_message(mara);
+  ASSERT_TRUE(settle([&] { return app->reply().target_ptr() == mara; }));
+  tk().update();
+  std::vector<std::string> chips = tk().call_list({"winfo", "children", w().sugg_frame});
+  ASSERT_EQ(chips.size(), 4u) << "three chips and the tone row";
+  EXPECT_EQ(tk().call({chips[1], "cget", "-text"}), "›  In a moment, 5 minutes");
+  click(chips[1]);
+  ASSERT_TRUE(settle([&] { return app->reply().last_clip() == "/w Mara Gleich, 5 Minuten"; }))
+      << app->reply().last_clip();
+  EXPECT_EQ(clipboard(), "/w Mara Gleich, 5 Minuten");
+  advance(0.02);
+  EXPECT_TRUE(tk().call_list({"winfo", "children", w().sugg_frame}).empty()) << "folded after the copy";
+
+  // Copy again, after another program took the clipboard.
+  tk().set_clipboard("from elsewhere");
+  click(w().again_btn);
+  ASSERT_TRUE(settle([&] { return contains(label(), "copied again"); }));
+  EXPECT_EQ(clipboard(), "/w Mara Gleich, 5 Minuten");
+  EXPECT_EQ(label(), "✓ copied again:  /w Mara Gleich, 5 Minuten");
+
+  // The echo of the sent whisper shows the player's wording, not a translation.
+  const MsgPtr echo = feed(4, "Kira-Realm", "Bis bald!");
+  EXPECT_EQ(echo->translation, OptText("see you soon"));
+  EXPECT_EQ(echo->state, MsgState::done);
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
+// The demo back-end answers a party leader's line with three options, shown in the player's
+// Russian. QM_SCREENSHOT_DIR=folder keeps a picture of the window and of its reply area.
+TEST_F(ReplyEndToEnd, DemoBackEndGivesAPartyTargetItsModeRowAndThreeChips) {
+  factory = [this](const Settings& copy) { return make_translator(copy, clock); };
+  Json s = DEFAULTS();
+  s["suggest"] = true;
+  s["my_lang"] = "ru";
+  s["onboarded"] = true;
+  s["geometry"] = "420x660+40+40";
+  write_settings(s);
+  start(true);
+  tk().call({"wm", "geometry", ".", "420x660+40+40"});
+  xdo("mousemove 1900 1060");
+  advance(6.0);
+  MsgPtr ingvar;
+  for (const MsgPtr& m : app->pipeline().msgs)
+    if (m->sender == "Ingvar") ingvar = m;
+  ASSERT_TRUE(ingvar);
+  ASSERT_TRUE(settle([&] { return ingvar->state == MsgState::done; }));
+  click_message(ingvar);
+  ASSERT_TRUE(settle([&] { return app->reply().target_ptr() == ingvar && ingvar->sugg_state == SuggState::done; }));
+  tk().update();
+
+  const std::string party = app->pipeline().chan_label(*ingvar);
+  EXPECT_EQ(tk().call({w().target_lbl, "cget", "-text"}), "Reply → Ingvar · " + party + " · English");
+  std::vector<std::string> row;
+  for (const std::string& c : tk().call_list({"winfo", "children", w().mode_row})) row.push_back(tk().call({c, "cget", "-text"}));
+  EXPECT_EQ(row, (std::vector<std::string>{"Send to:", "● " + party, "○ whisper Ingvar"}));
+  std::vector<std::string> chips;
+  for (const std::string& c : tk().call_list({"winfo", "children", w().sugg_frame}))
+    if (tk().call({"winfo", "class", c}) == "Label") chips.push_back(tk().call({c, "cget", "-text"}));
+  EXPECT_EQ(chips, (std::vector<std::string>{"›  Конечно, где ты?", "›  Дай мне 5 минут.", "›  Извини, сейчас занят."}));
+
+  if (const char* folder = std::getenv("QM_SCREENSHOT_DIR")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    tk().update();
+    for (const auto& [widget, file] : {std::pair<std::string, std::string>{".", "reply_window.png"},
+                                       std::pair<std::string, std::string>{w().rep, "reply_area.png"}}) {
+      const std::string cmd = "import -window " + tk().call({"winfo", "id", widget}) + " " + folder + "/" + file;
+      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,63 @@
+// A model server with the Ollama API on 127.0.0.1: POST /api/chat answers with the content the
+// test's function makes from the request body, GET /api/tags names one model. The routes are in
+// place before its threads start.
+#pragma once
+#include <httplib.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json.h"
+
+namespace qm::test {
+
+class OllamaServer {
+ public:
+  // content: the assistant's answer to one chat request, given its body and its number (from 1).
+  using Content = std::function<std::string(const Json& body, std::size_t n)>;
+
+  explicit OllamaServer(Content content) : content_(std::move(content)) {
+    server_.Post("/api/chat", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string content;
+      {
+        std::lock_guard lock(mutex_);
+        bodies_.push_back(req.body);
+        content = content_(json_load(req.body).value_or(Json()), bodies_.size());
+      }
+      Json answer = {{"model", "test-model"}, {"message", {{"role", "assistant"}, {"content", content}}}, {"done", true}};
+      res.set_content(answer.dump(), "application/json");
+    });
+    server_.Get("/api/tags", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"models":[{"name":"test-model:latest"}]})", "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~OllamaServer() {
+    server_.stop();
+    thread_.join();
+  }
+  OllamaServer(const OllamaServer&) = delete;
+  OllamaServer& operator=(const OllamaServer&) = delete;
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::vector<std::string> bodies() const {
+    std::lock_guard lock(mutex_);
+    return bodies_;
+  }
+
+ private:
+  Content content_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> bodies_;
+};
+
+}  // namespace qm::test
