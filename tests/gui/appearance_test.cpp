@@ -294,6 +294,9 @@ TEST_F(AppearanceTest, DragAndResizeWithTheRememberedGeometry) {
   look()._resize_move(100, 100);
   EXPECT_EQ(geometry(), "300x180+-20+-10") << "down to the minimum, the corner stays";
   look()._resize_move(700, 650);
+  // Released before Tk's idle round: the size of the last motion is the one saved.
+  look()._remember_geometry();
+  EXPECT_EQ(saved_settings()["geometry"], "680x650+-20+-10");
   EXPECT_EQ(geometry(), "680x650+-20+-10");
 
   // Locked: nothing moves, and the release still writes the file.

@@ -79,8 +79,15 @@ void Appearance::toggle_collapse() {
 }
 
 void Appearance::_drag_start(int x_root, int y_root) {
-  // The window's own position, as `wm geometry` gives and takes it (a frame included).
-  drag_ = drag_start(x_root, y_root, int_of(tk_, {"winfo", "x", "."}), int_of(tk_, {"winfo", "y", "."}));
+  // The position `wm geometry` takes is that of the window manager's frame; on X11 `winfo x`
+  // gives the inner window's, and a framed window would jump by the frame at the first motion.
+  int x = int_of(tk_, {"winfo", "x", "."}), y = int_of(tk_, {"winfo", "y", "."});
+  const auto g = parse_tk_geometry(tk_.call({"wm", "geometry", "."}));
+  if (g && g->has_position && !g->x_from_right && !g->y_from_bottom) {
+    x = g->x;
+    y = g->y;
+  }
+  drag_ = drag_start(x_root, y_root, x, y);
 }
 
 void Appearance::_drag_move(int x_root, int y_root) {
@@ -99,6 +106,9 @@ void Appearance::_resize_move(int x_root, int y_root) {
 
 void Appearance::_remember_geometry() {
   if (!collapse_.remembers_geometry()) return;
+  // Tk reports a new size only once its idle round has applied it, and the release may come
+  // before that round: the size of the last motion would be lost.
+  tk_.call({"update", "idletasks"});
   pipeline_.s["geometry"] = tk_.call({"wm", "geometry", "."});
   pipeline_.save_settings();
 }
