@@ -169,6 +169,22 @@ TEST_F(AppearanceTest, ChatViewShowsItsWaitingTextFromTheStart) {
   EXPECT_EQ(tk().call({w().text, "get", "1.0", "end-1c"}), app->pipeline().t("waiting"));
 }
 
+// Text of mixed fonts: Tk measures its lines in the background, and until then the view's
+// fractions are estimates. Once the view then counted as not at the end, and new lines stayed
+// below it.
+TEST_F(AppearanceTest, ViewAtTheEndFollowsNewLinesWhileTkStillMeasures) {
+  begin();
+  const std::string& text = w().text;
+  tk().call({text, "configure", "-state", "normal"});
+  for (int i = 0; i < 300; ++i)
+    tk().call({text, "insert", "end", "line " + std::to_string(i) + "\n", i % 3 ? "main" : "time"});
+  tk().call({text, "configure", "-state", "disabled"});
+  tk().call({text, "see", "end"});
+  app->window().set_follow(false);
+  app->window()._upd_follow();
+  EXPECT_TRUE(app->window().follow());
+}
+
 // ---- region looks ----
 
 TEST_F(AppearanceTest, LookRepaintsTheBackgroundsOfEachRegion) {

@@ -282,6 +282,32 @@ TEST_F(AppearanceWm, CollapseGivesTheHeaderStripAndExpandTheOldGeometry) {
   }
 }
 
+// Once a framed window jumped by its frame at the first motion: Tk's window position on X11 is
+// that of the window inside the frame, the geometry's that of the frame.
+TEST_F(AppearanceWm, HandleMovesTheWindowByThePointerFramedOrNot) {
+  for (bool framed : {false, true}) {
+    SCOPED_TRACE(framed ? "framed" : "borderless");
+    Json s = DEFAULTS();
+    s["geometry"] = "480x400+200+150";
+    s["frame"] = framed;
+    open_app(s);
+    Tk& tk = app->root();
+    const WindowWidgets& w = app->window().widgets();
+    ASSERT_TRUE(pump([&] { return tk.call_int({"winfo", "height", "."}) == 400; }));
+    const auto before = parse_tk_geometry(tk.call({"wm", "geometry", "."}));
+    ASSERT_TRUE(before);
+    const Rect inner = rect_of(wrapper());
+    const int hx = static_cast<int>(tk.call_int({"winfo", "rootx", w.handle}) + 4);
+    const int hy = static_cast<int>(tk.call_int({"winfo", "rooty", w.handle}) + 6);
+    drag(hx, hy, 60, 40);
+    const std::string want = "480x400+" + std::to_string(before->x + 60) + "+" + std::to_string(before->y + 40);
+    EXPECT_TRUE(pump([&] { return saved_geometry() == want; })) << saved_geometry() << " vs " << want;
+    EXPECT_TRUE(pump([&] { return rect_of(wrapper()).x == inner.x + 60 && rect_of(wrapper()).y == inner.y + 40; }))
+        << rect_of(wrapper()).x << "," << rect_of(wrapper()).y;
+    app.reset();
+  }
+}
+
 TEST_F(AppearanceWm, ScreenshotsOfTheLockedHeaderAndTheCompactMode) {
   if (!std::getenv("QM_SCREENSHOT_DIR")) GTEST_SKIP() << "set QM_SCREENSHOT_DIR to take them";
   Json s = DEFAULTS();

@@ -8,6 +8,7 @@
 #include "ui/view/view_state.h"
 #include "ui/window/colors.h"
 #include "ui/window/interface_font.h"
+#include "ui/window/interface_font.h"
 #include "ui/window/widgets.h"
 
 namespace qm {
