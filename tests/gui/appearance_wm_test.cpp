@@ -139,6 +139,14 @@ class AppearanceWm : public ::testing::Test, public test::AppHarness {
     EXPECT_TRUE(pump([&] { return app->root().call_int({"winfo", "viewable", app->window().widgets().head}) == 1; }));
     return *app;
   }
+  // The application at 480x400+200+150, framed by openbox or not, once it has that size.
+  bool open_sized(bool framed) {
+    Json s = DEFAULTS();
+    s["geometry"] = "480x400+200+150";
+    s["frame"] = framed;
+    open_app(s);
+    return pump([&] { return app->root().call_int({"winfo", "height", "."}) == 400; });
+  }
   bool pump(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s) {
     return test::run_events_until(app->root(), cond, limit);
   }
@@ -255,13 +263,9 @@ TEST_F(AppearanceWm, FramedCloseBoxSavesTheGeometry) {
 TEST_F(AppearanceWm, CollapseGivesTheHeaderStripAndExpandTheOldGeometry) {
   for (bool framed : {false, true}) {
     SCOPED_TRACE(framed ? "framed" : "borderless");
-    Json s = DEFAULTS();
-    s["geometry"] = "480x400+200+150";
-    s["frame"] = framed;
-    open_app(s);
+    ASSERT_TRUE(open_sized(framed));
     Tk& tk = app->root();
     const WindowWidgets& w = app->window().widgets();
-    ASSERT_TRUE(pump([&] { return tk.call_int({"winfo", "height", "."}) == 400; }));
     const long long head = tk.call_int({"winfo", "reqheight", w.head});
     const long long bx = tk.call_int({"winfo", "rootx", w.btn_collapse}) + tk.call_int({"winfo", "width", w.btn_collapse}) / 2;
     const long long by = tk.call_int({"winfo", "rooty", w.btn_collapse}) + tk.call_int({"winfo", "height", w.btn_collapse}) / 2;
@@ -287,13 +291,9 @@ TEST_F(AppearanceWm, CollapseGivesTheHeaderStripAndExpandTheOldGeometry) {
 TEST_F(AppearanceWm, HandleMovesTheWindowByThePointerFramedOrNot) {
   for (bool framed : {false, true}) {
     SCOPED_TRACE(framed ? "framed" : "borderless");
-    Json s = DEFAULTS();
-    s["geometry"] = "480x400+200+150";
-    s["frame"] = framed;
-    open_app(s);
+    ASSERT_TRUE(open_sized(framed));
     Tk& tk = app->root();
     const WindowWidgets& w = app->window().widgets();
-    ASSERT_TRUE(pump([&] { return tk.call_int({"winfo", "height", "."}) == 400; }));
     const auto before = parse_tk_geometry(tk.call({"wm", "geometry", "."}));
     ASSERT_TRUE(before);
     const Rect inner = rect_of(wrapper());
