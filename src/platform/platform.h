@@ -98,6 +98,9 @@ class Platform {
   // owns _NET_WM_CM_S<screen>; it may start or stop at any time, so ask again); nullopt when this
   // platform cannot tell.
   virtual std::optional<bool> compositor_present(Tk& /*tk*/) { return std::nullopt; }
+  // Whether colour-key holes work for Tk's toplevels (LAYERS): pixels of the key colour let the
+  // windows below show and take the pointer. False until this platform can cut them.
+  virtual bool layers_supported(Tk& /*tk*/) { return false; }
   // The dark title bar of a framed window, given its toolkit window id.
   virtual bool dark_title_bar(unsigned long /*window*/) { return false; }
   // Keyboard focus for typing into a window that the window manager never focuses (window: the

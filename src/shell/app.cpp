@@ -44,6 +44,8 @@ App::App(AppOptions options) : timers_(options.timers) {
   } else {
     after(50, [this] { window_->dark_title_bar("."); }, "dark_title_bar");
   }
+  // The window manager's close box (framed) ends the program as the header's close button does.
+  tk.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tk.command([this] { appearance_->quit(); }, "", "quit")});
   window_->_place_window();
   build_all();
 
@@ -86,7 +88,11 @@ void App::wire() {
 
   view_->set_reply(reply_.get());
   view_->set_tab_editor([this](std::optional<long long> index) { dialogs_->open_tab_editor(index); });
-  view_->set_tick_extra([this] { window_->_check_banners(); });
+  view_->set_tick_extra([this] {
+    appearance_->_keep_on_top();
+    window_->_check_banners();
+  });
+  window_->set_region_bg([this](std::string_view region) { return appearance_->_region_bg(region); });
 
   SettingsWiring settings;
   settings.appearance = appearance_.get();
@@ -141,7 +147,10 @@ void App::_poll() {
   poll_job_ = after(POLL_MS, [this] { _poll(); }, "_poll");
 }
 
-void App::_poll_once() { hand_on(pipeline_->poll_once()); }
+void App::_poll_once() {
+  appearance_->_overlay_poll();
+  hand_on(pipeline_->poll_once());
+}
 
 void App::hand_on(const PollChanges& changes) {
   using Kind = PipelineEvent::Kind;

@@ -6,6 +6,7 @@
 #include "settings/error_log.h"
 #include "settings/tables.h"
 #include "ui/appearance/font_rules.h"
+#include "ui/view/layout.h"
 
 namespace qm {
 namespace {
@@ -125,6 +126,20 @@ TEST(FontTags, ChatStylesInCreationOrderWithTheirFontsAndColours) {
   }
   EXPECT_EQ(*tag_font(f, TagFont::meta), f.meta);
   EXPECT_EQ(named_font(TagFont::meta), "f_meta");
+}
+
+TEST(FontTags, ColourStyleNamesKeepTheDigitsAsWritten) {
+  const struct {
+    const char* color;
+    const char* tag;
+  } cases[] = {
+      {"#FFAA00", "cFFAA00"},  // not the tag of #ffaa00
+      {"#ffaa00", "cffaa00"},
+      {"##40ff40", "c40ff40"},  // every leading "#" goes
+      {"40ff40", "c40ff40"},
+      {"#", "c"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(color_tag_name(c.color), c.tag) << c.color;
 }
 
 TEST(FontFiles, TrueTypeAndOpenTypeInAnyCase) {

@@ -27,6 +27,7 @@ class FakePlatform : public Platform {
   bool window_ops_fail = false;
   bool capture_exclusion = false;
   std::optional<bool> compositor = true;
+  bool layers = false;  // what layers_supported answers
 
   std::optional<std::string> ui_locale() override { return locale; }
   std::string data_base_dir() override { return base_dir; }
@@ -45,6 +46,7 @@ class FakePlatform : public Platform {
   bool exclude_from_capture(Tk& tk, const std::string& toplevel) override;
   bool keep_on_top(Tk& tk, const std::string& toplevel) override;
   std::optional<bool> compositor_present(Tk& tk) override;
+  bool layers_supported(Tk&) override { return layers; }
 
   // What was asked, in order ("beep", "open_link https://...", "set_app_id X",
   // "take_input_focus 4194336", "set_click_through . on", "compositor_present").

@@ -2,12 +2,18 @@
 // frame (drag, resize, lock, mode, collapse, quit) and hiding on the addon's request.
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/chat_pipeline.h"
 #include "app/timers.h"
 #include "tk/tk.h"
+#include "ui/appearance/font_rules.h"
+#include "ui/appearance/frame_math.h"
+#include "ui/appearance/looks.h"
+#include "ui/appearance/overlay_state.h"
 #include "ui/reply/reply_composer.h"
 #include "ui/view/chat_view.h"
 #include "ui/window/main_window.h"
@@ -17,6 +23,7 @@ namespace qm {
 // The translucent window behind one window region.
 struct BackWindow {
   std::string path;
+  std::optional<double> op;  // its wanted alpha, 0.0 to 1.0; none: 0.6
 };
 
 class Appearance {
@@ -27,11 +34,28 @@ class Appearance {
   // Adds the program's own font files; runs before the toolkit starts.
   static void load_bundled_fonts(Platform& platform, const ProgramPaths& paths);
 
-  // ---- fonts and looks ----
+  // ---- fonts ----
+  // FONT from the font_family setting and the families Tk knows; a missing family is logged.
   void _resolve_font();
   void _apply_fonts();
+  // The window's fonts from FONT and the font_size setting, as _apply_fonts gives them.
+  WindowFonts fonts() const;
+
+  // ---- region looks ----
+  // What the window system offers for see-through regions, as the last _apply_look found it.
+  LayerSupport layer_support();
+  Look _look(Region r);
+  std::string _region_bg(Region r);
+  std::string _region_bg(std::string_view region);  // "head", "feed", "foot"; any other: foot
+  bool _layered();
+  std::vector<std::string> _region_roots(Region r) const;
+  // Repaints widget and everything below it whose background counts as a background.
+  void _restyle(const std::string& widget, const std::string& bg);
+  void _restyle_region(Region r);
   void _apply_sel();
   void _apply_look();
+  // The settings window's live preview: the looks in memory only, shown at once.
+  void preview_look(const Json& look, const Json& sel);
 
   // ---- back windows ----
   void _sync_backs(bool force = false);
@@ -39,8 +63,15 @@ class Appearance {
   void destroy_backs();
 
   // ---- window styles ----
+  std::optional<unsigned long> _hwnd();
   void _set_noactivate(bool on);
+  // The last no-activate change that was applied (false until one was).
+  bool noactivate() const { return noactivate_; }
   void _exclude_from_capture();
+  void _click_through(bool on);
+  // One step of staying above other windows, for the once-a-second tick: nothing while hidden
+  // or while a menu of the program holds the pointer (raising would cover it).
+  void _keep_on_top();
 
   // ---- the window frame ----
   void _apply_lock();
@@ -58,9 +89,18 @@ class Appearance {
   // ---- overlay hide and show ----
   void _overlay_hide();
   void _overlay_show();
-  bool overlay_hidden() const { return overlay_hidden_; }
+  // Run by every poll: the automatic show 20 s after a hide.
+  void _overlay_poll();
+  bool overlay_hidden() const { return overlay_.hidden(); }
+  // Hidden by withdrawing the window: nothing may map it again (a change of the frame) until shown.
+  bool overlay_withdrawn() const { return overlay_.withdrawn(); }
 
  private:
+  ColorNameLookup color_lookup();
+  void run_overlay_steps(const std::vector<OverlayStep>& steps);
+  void overlay_step(OverlayStep step);
+  bool widget_exists(const std::string& path);
+
   Tk& tk_;
   ChatPipeline& pipeline_;
   MainWindow& window_;
@@ -68,11 +108,13 @@ class Appearance {
   ReplyComposer& reply_;
   Scheduler after_;
   std::map<std::string, BackWindow> backs_;
-  std::pair<int, int> drag_off_{0, 0};
-  int resize_x_ = 0, resize_y_ = 0, resize_w_ = 0, resize_h_ = 0;  // where a resize started
-  std::string collapse_geometry_;
-  bool overlay_hidden_ = false;
-  AppTimer overlay_job_;
+  std::optional<LayerSupport> layers_;
+  std::optional<BackgroundFamily> bg_family_;
+  bool noactivate_ = false;
+  DragAnchor drag_;
+  ResizeAnchor resize_;
+  CollapseState collapse_;
+  OverlayVisibility overlay_;
 };
 
 }  // namespace qm

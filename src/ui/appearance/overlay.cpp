@@ -1,51 +1,86 @@
-// Least working forms until the region looks, back windows and window styles are built.
-#include "settings/tables.h"
+// Hiding the overlay on the addon's request and showing it again. With a compositing manager the
+// window turns fully transparent and lets the pointer through; without one opacity shows nothing
+// on X11, so the window is withdrawn instead and mapped and raised again on show.
 #include "ui/appearance/appearance.h"
 
 namespace qm {
 
-void Appearance::_apply_look() {
-  Tk& tk = tk_;
-  tk.call({window_.widgets().border, "configure", "-bg", FRAME_OUT});
-  tk.call({window_.widgets().inner, "configure", "-bg", FRAME_IN});
+void Appearance::_overlay_hide() {
+  std::optional<bool> compositor;
+  try {
+    compositor = pipeline_.platform().compositor_present(tk_);
+  } catch (...) {
+    compositor.reset();
+  }
+  // Unknown counts as none: withdrawing hides the window on any screen.
+  run_overlay_steps(overlay_.hide(compositor.value_or(false)));
 }
 
-void Appearance::_sync_backs(bool) {}
+void Appearance::_overlay_show() { run_overlay_steps(overlay_.show()); }
 
-void Appearance::destroy_backs() {
-  for (auto& [name, back] : backs_) {
-    try {
-      tk_.call({"destroy", back.path});
-    } catch (...) {
-      // The next one is destroyed all the same.
+void Appearance::_overlay_poll() { run_overlay_steps(overlay_.poll()); }
+
+void Appearance::run_overlay_steps(const std::vector<OverlayStep>& steps) {
+  bool block_failed = false;  // the show's steps after click-through are one guarded block
+  for (OverlayStep step : steps) {
+    switch (step) {
+      case OverlayStep::back_windows_clear:  // a failure ends the hide; the automatic show stays due
+      case OverlayStep::click_through_on:    // these two log their own failures
+      case OverlayStep::click_through_off:
+        overlay_step(step);
+        break;
+      case OverlayStep::root_clear:
+      case OverlayStep::withdraw:
+        try {
+          overlay_step(step);
+        } catch (...) {
+          pipeline_._log_error();
+        }
+        break;
+      case OverlayStep::root_opaque:
+      case OverlayStep::deiconify:
+      case OverlayStep::back_windows_restore:
+      case OverlayStep::keep_on_top:
+        if (block_failed) break;
+        try {
+          overlay_step(step);
+        } catch (...) {
+          pipeline_._log_error();
+          block_failed = true;
+        }
+        break;
     }
   }
-  backs_.clear();
 }
 
-void Appearance::_set_noactivate(bool) {}
-
-void Appearance::_exclude_from_capture() {}
-
-// Stand-ins until the overlay behaviour is built: hide on the addon's request (fully transparent)
-// and show again on request or after 20 s.
-void Appearance::_overlay_hide() {
-  if (overlay_hidden_) return;
-  overlay_hidden_ = true;
-  overlay_job_ = after_(20000, [this] { _overlay_show(); }, "_overlay_show");
-  try {
-    tk_.call({"wm", "attributes", ".", "-alpha", 0.0});
-  } catch (...) {
-    pipeline_._log_error();
+void Appearance::overlay_step(OverlayStep step) {
+  Tk& tk = tk_;
+  switch (step) {
+    case OverlayStep::back_windows_clear:
+      // Each back window keeps its wanted alpha for the show.
+      for (auto& [name, back] : backs_) tk.call({"wm", "attributes", back.path, "-alpha", 0.0});
+      break;
+    case OverlayStep::root_clear: tk.call({"wm", "attributes", ".", "-alpha", 0.0}); break;
+    case OverlayStep::withdraw:
+      tk.call({"wm", "withdraw", "."});
+      for (auto& [name, back] : backs_) tk.call({"wm", "withdraw", back.path});
+      break;
+    case OverlayStep::click_through_on: _click_through(true); break;
+    case OverlayStep::click_through_off: _click_through(false); break;
+    case OverlayStep::root_opaque: tk.call({"wm", "attributes", ".", "-alpha", 1.0}); break;
+    case OverlayStep::deiconify: tk.call({"wm", "deiconify", "."}); break;
+    case OverlayStep::back_windows_restore:
+      for (auto& [name, back] : backs_) {
+        tk.call({"wm", "attributes", back.path, "-alpha", back.op.value_or(0.6)});
+        if (tk.call({"wm", "state", back.path}) == "withdrawn") tk.call({"wm", "deiconify", back.path});
+      }
+      break;
+    case OverlayStep::keep_on_top:
+      tk.call({"wm", "attributes", ".", "-topmost", true});
+      // A window without frame, which no window manager stacks, is raised.
+      pipeline_.platform().keep_on_top(tk, ".");
+      break;
   }
-}
-
-void Appearance::_overlay_show() {
-  overlay_job_.cancel();
-  if (!overlay_hidden_) return;
-  overlay_hidden_ = false;
-  tk_.call({"wm", "attributes", ".", "-alpha", 1.0});
-  tk_.call({"wm", "attributes", ".", "-topmost", true});
 }
 
 }  // namespace qm

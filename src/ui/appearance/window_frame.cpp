@@ -1,43 +1,39 @@
-// Least working forms until the window frame is built: lock, mode, collapse, drag and resize,
-// the remembered geometry, and quitting.
-#include <algorithm>
-
+// The window frame on the widgets: drag, corner resize, the remembered geometry, lock, layout
+// mode, collapse to the header strip, and quitting.
 #include "settings/tables.h"
 #include "ui/appearance/appearance.h"
-#include "ui/window/placement.h"
 #include "ui/window/widgets.h"
 
 namespace qm {
+namespace {
+
+int int_of(Tk& tk, std::initializer_list<Arg> words) { return static_cast<int>(tk.call_int(words)); }
+
+// The minimum size first: Tk raises a geometry below it to it.
+void apply_sizing(Tk& tk, const WindowSizing& sizing) {
+  tk.call({"wm", "minsize", ".", sizing.min_width, sizing.min_height});
+  if (!sizing.geometry.empty()) tk.call({"wm", "geometry", ".", sizing.geometry});
+}
+
+}  // namespace
 
 void Appearance::_apply_lock() {
-  const WindowWidgets& w = window_.widgets();
   Tk& tk = tk_;
-  const bool locked = setting_bool(pipeline_.s, "locked", false);
-  set_flat_button_fg(tk, w.btn_lock, locked ? ACCENT : MUTED);
-  tk.call({w.handle, "configure", "-text", locked ? " " : "⠿", "-cursor", locked ? "arrow" : "fleur"});
-  tk.call({w.grip, "configure", "-text", locked ? " " : "◢", "-cursor", locked ? "arrow" : "bottom_right_corner"});
-  const std::string hint = pipeline_.t(locked ? "tip_unlock" : "tip_lock");
-  tk.bind(w.btn_lock, "<Enter>", [this, hint, button = w.btn_lock] {
+  const WindowWidgets& w = window_.widgets();
+  const LockLook look = lock_look(setting_bool(pipeline_.s, "locked", false));
+  set_flat_button_fg(tk, w.btn_lock, std::string(look.lock_fg));
+  tk.call({w.handle, "configure", "-text", look.handle_text, "-cursor", look.handle_cursor});
+  tk.call({w.grip, "configure", "-text", look.grip_text, "-cursor", look.grip_cursor});
+  const std::string tip = pipeline_.t(look.tip_key);
+  // These replace the flat button's own hover handlers and those of the previous lock.
+  tk.bind(w.btn_lock, "<Enter>", [this, tip, button = w.btn_lock] {
     tk_.call({button, "configure", "-fg", TEXT});
-    window_._set_hint(hint);
+    window_._set_hint(tip);
   });
   tk.bind(w.btn_lock, "<Leave>", [this, button = w.btn_lock] {
     tk_.call({button, "configure", "-fg", flat_button_fg(tk_, button)});
     window_._set_hint("");
   });
-}
-
-void Appearance::_update_mode_btn() {
-  const WindowWidgets& w = window_.widgets();
-  tk_.call({w.btn_mode, "configure", "-text", pipeline_.t(setting_str(pipeline_.s, "mode") == "full" ? "mode_full" : "mode_compact"),
-              "-font", tcl_list({setting_str(pipeline_.s, "font_family", FONT), "9"})});
-}
-
-void Appearance::toggle_mode() {
-  pipeline_.s["mode"] = setting_str(pipeline_.s, "mode") == "full" ? "compact" : "full";
-  pipeline_.save_settings();
-  _update_mode_btn();
-  view_.render();
 }
 
 void Appearance::toggle_lock() {
@@ -46,65 +42,86 @@ void Appearance::toggle_lock() {
   _apply_lock();
 }
 
+void Appearance::_update_mode_btn() {
+  tk_.call({window_.widgets().btn_mode, "configure", "-text", pipeline_.t(mode_button_key(pipeline_.s)), "-font",
+            tcl_list(font_words(fonts().mode))});
+}
+
+void Appearance::toggle_mode() {
+  pipeline_.s["mode"] = next_mode(pipeline_.s);
+  pipeline_.save_settings();
+  _update_mode_btn();
+  view_.render();
+}
+
 void Appearance::toggle_collapse() {
-  const WindowWidgets& w = window_.widgets();
   Tk& tk = tk_;
-  if (!window_.collapsed()) {
+  const WindowWidgets& w = window_.widgets();
+  if (!collapse_.collapsed()) {
     _remember_geometry();
-    collapse_geometry_ = tk.call({"wm", "geometry", "."});
+    const std::string full = tk.call({"wm", "geometry", "."});
     window_.set_collapsed(true);
     for (const std::string& region : {w.tabbar, w.tabline, w.body, w.rep, w.status_bar})
       tk.call({"pack", "forget", region});
-    tk.call({"pack", "forget", w.banner});
     tk.call({"update", "idletasks"});
-    const long long h = tk.call_int({"winfo", "reqheight", w.head}) + 2;
-    const long long width = tk.call_int({"winfo", "width", "."});
-    tk.call({"wm", "geometry", ".", std::to_string(width) + "x" + std::to_string(h)});
-    tk.call({w.btn_collapse, "configure", "-text", "▢"});
+    apply_sizing(tk, collapse_.collapse(full, int_of(tk, {"winfo", "width", "."}),
+                                        int_of(tk, {"winfo", "reqheight", w.head})));
   } else {
-    window_.set_collapsed(false);
     tk.call({"pack", w.tabbar, "-fill", "x", "-after", w.head});
     tk.call({"pack", w.tabline, "-fill", "x", "-after", w.tabbar});
     tk.call({"pack", w.body, "-fill", "both", "-expand", 1});
     tk.call({"pack", w.rep, "-fill", "x"});
     tk.call({"pack", w.status_bar, "-fill", "x"});
-    if (!collapse_geometry_.empty()) tk.call({"wm", "geometry", ".", collapse_geometry_});
-    tk.call({w.btn_collapse, "configure", "-text", "—"});
+    window_.set_collapsed(false);
+    apply_sizing(tk, collapse_.expand());
   }
+  tk.call({w.btn_collapse, "configure", "-text", collapse_.button_text()});
 }
 
 void Appearance::_drag_start(int x_root, int y_root) {
-  drag_off_ = {x_root - static_cast<int>(tk_.call_int({"winfo", "rootx", "."})),
-               y_root - static_cast<int>(tk_.call_int({"winfo", "rooty", "."}))};
+  // The position `wm geometry` takes is that of the window manager's frame; on X11 `winfo x`
+  // gives the inner window's, and a framed window would jump by the frame at the first motion.
+  int x = int_of(tk_, {"winfo", "x", "."}), y = int_of(tk_, {"winfo", "y", "."});
+  const auto g = parse_tk_geometry(tk_.call({"wm", "geometry", "."}));
+  if (g && g->has_position && !g->x_from_right && !g->y_from_bottom) {
+    x = g->x;
+    y = g->y;
+  }
+  drag_ = drag_start(x_root, y_root, x, y);
 }
 
 void Appearance::_drag_move(int x_root, int y_root) {
-  if (setting_bool(pipeline_.s, "locked", false)) return;
-  tk_.call({"wm", "geometry", ".",
-              "+" + std::to_string(x_root - drag_off_.first) + "+" + std::to_string(y_root - drag_off_.second)});
+  if (auto to = drag_move(drag_, x_root, y_root, setting_bool(pipeline_.s, "locked", false)))
+    tk_.call({"wm", "geometry", ".", *to});
 }
 
 void Appearance::_resize_start(int x_root, int y_root) {
-  resize_x_ = x_root;
-  resize_y_ = y_root;
-  resize_w_ = static_cast<int>(tk_.call_int({"winfo", "width", "."}));
-  resize_h_ = static_cast<int>(tk_.call_int({"winfo", "height", "."}));
+  resize_ = resize_start(x_root, y_root, int_of(tk_, {"winfo", "width", "."}), int_of(tk_, {"winfo", "height", "."}));
 }
 
 void Appearance::_resize_move(int x_root, int y_root) {
-  if (setting_bool(pipeline_.s, "locked", false)) return;
-  const int width = std::max(kMinWidth, resize_w_ + x_root - resize_x_);
-  const int height = std::max(kMinHeight, resize_h_ + y_root - resize_y_);
-  tk_.call({"wm", "geometry", ".", std::to_string(width) + "x" + std::to_string(height)});
+  if (auto to = resize_move(resize_, x_root, y_root, setting_bool(pipeline_.s, "locked", false)))
+    tk_.call({"wm", "geometry", ".", *to});
 }
 
 void Appearance::_remember_geometry() {
-  if (window_.collapsed()) return;
+  if (!collapse_.remembers_geometry()) return;
+  // Tk reports a new size only once its idle round has applied it, and the release may come
+  // before that round: the size of the last motion would be lost.
+  tk_.call({"update", "idletasks"});
   pipeline_.s["geometry"] = tk_.call({"wm", "geometry", "."});
   pipeline_.save_settings();
 }
 
 void Appearance::quit() {
+  _remember_geometry();
+  for (auto& [name, back] : backs_) {
+    try {
+      tk_.call({"destroy", back.path});
+    } catch (...) {
+      // The next one is destroyed all the same.
+    }
+  }
   pipeline_.stop_capture();
   tk_.quit();
 }

@@ -35,7 +35,7 @@ class ChatView {
   // Brings the text widget to the layout of the active tab.
   void render();
   void rebuild_tabs();
-  std::string _feed_bg() const { return feed_bg(pipeline_.s); }
+  std::string _feed_bg() const { return window_.region_bg("feed"); }
   void select_tab(long long index);
   void save_tab(std::optional<long long> index, const Json& tab);
   void delete_tab(long long index);

@@ -7,6 +7,8 @@
 #include "ui/view/tab_model.h"
 #include "ui/view/view_state.h"
 #include "ui/window/colors.h"
+#include "ui/window/interface_font.h"
+#include "ui/window/interface_font.h"
 #include "ui/window/widgets.h"
 
 namespace qm {
@@ -14,8 +16,6 @@ namespace qm {
 namespace {
 
 long long to_ll(const std::string& s) { return py_int(s).value_or(0); }
-
-std::string font_family(const Settings& s) { return setting_str(s, "font_family", FONT); }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ std::string ChatView::_tab_widget(const std::string& parent, const TabView& tab)
   Tk& tk = tk_;
   const std::string c = new_child(tk, parent, "tab");
   tk.call({"canvas", c, "-highlightthickness", 0, "-bd", 0, "-cursor", "hand2"});
-  draw_tab(tk, c, tab, font_family(pipeline_.s), _feed_bg());
+  draw_tab(tk, c, tab, interface_font(), _feed_bg());
   return c;
 }
 
@@ -56,13 +56,15 @@ void ChatView::rebuild_tabs() {
   Tk& tk = tk_;
   ViewState& v = *view_;
   TabBarModel model =
-      tab_bar_model(*pipeline_.T(), pipeline_.s, pipeline_.unread, _feed_bg(), font_family(pipeline_.s));
+      tab_bar_model(*pipeline_.T(), pipeline_.s, pipeline_.unread, _feed_bg(), interface_font());
   // The poll asks for a rebuild after every change of the chat; most leave the bar as it is.
   if (v.tab_bar == tabbar && v.tabs && *v.tabs == model) return;
   // The same tabs with other counts or another active one are redrawn on their own canvases: a
   // press that is already on its way to a canvas (the second of a double click) still finds it.
+  // Another look or font takes a whole new bar: the "+" button follows it too.
   if (v.tab_bar == tabbar && v.tabs && v.tabs->tabs.size() == model.tabs.size() &&
-      v.tab_canvases.size() == model.tabs.size()) {
+      v.tab_canvases.size() == model.tabs.size() && v.tabs->background == model.background &&
+      v.tabs->font_family == model.font_family) {
     for (std::size_t i = 0; i < model.tabs.size(); ++i)
       draw_tab(tk, v.tab_canvases[i], model.tabs[i], model.font_family, model.background);
     v.tabs = std::move(model);
@@ -98,7 +100,7 @@ void ChatView::rebuild_tabs() {
     if (open_tab_editor_) open_tab_editor_(std::nullopt);
   }, _feed_bg(),
                                        GOLD_DIM, ACCENT,
-                                       {"-padx", "8", "-font", tcl_list({font_family(pipeline_.s), "11", "bold"})});
+                                       {"-padx", "8", "-font", tcl_list({interface_font(), "11", "bold"})});
   tk.call({"pack", plus, "-side", "left", "-pady", tcl_list({"4", "0"})});
   window_._tip(plus, pipeline_.t("tip_newtab"));
   v.tab_bar = tabbar;

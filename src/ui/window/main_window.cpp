@@ -7,6 +7,7 @@
 #include "base/pytext.h"
 #include "settings/tables.h"
 #include "ui/window/colors.h"
+#include "ui/window/interface_font.h"
 #include "ui/window/update_check.h"
 #include "settings/languages.h"
 #include "ui/window/placement.h"
@@ -49,6 +50,10 @@ MainWindow::MainWindow(Tk& tk, ChatPipeline& pipeline, Scheduler after)
 }
 
 MainWindow::~MainWindow() = default;
+
+std::string MainWindow::region_bg(std::string_view region) const {
+  return region_bg_ ? region_bg_(region) : feed_bg(pipeline_.s);
+}
 
 void MainWindow::_place_window() {
   Tk& tk = tk_;
@@ -148,7 +153,7 @@ void MainWindow::_build_ui() {
   _tip(w_.btn_mode, pipeline_.t("tip_mode"));
 
   // Chat area.
-  const std::string fbg = feed_bg(pipeline_.s);
+  const std::string fbg = region_bg("feed");
   w_.tabbar = w_.wrap + ".tabbar";
   tk.call({"frame", w_.tabbar, "-bg", fbg});
   tk.call({"pack", w_.tabbar, "-fill", "x"});
@@ -196,7 +201,7 @@ void MainWindow::_build_ui() {
   tk.call({"pack", w_.status_bar, "-fill", "x"});
   w_.grip = w_.status_bar + ".grip";
   tk.call({"label", w_.grip, "-text", "◢", "-bg", BG, "-fg", MUTED, "-font",
-           tcl_list({setting_str(pipeline_.s, "font_family", FONT), "11"})});
+           tcl_list({interface_font(), "11"})});
   tk.call({"pack", w_.grip, "-side", "right", "-padx", tcl_list({"2", "3"})});
   tk.bind(w_.grip, "<ButtonPress-1>", [this](const Args& a) { act(actions_.resize_start, to_int(a[0]), to_int(a[1])); },
           {"%X", "%Y"});
@@ -215,7 +220,7 @@ void MainWindow::_build_ui() {
   tk.call({"frame", w_.banner, "-bg", PANEL, "-highlightthickness", 1, "-highlightbackground", GOLD_DIM});
   w_.banner_x = w_.banner + ".x";
   tk.call({"label", w_.banner_x, "-text", "×", "-bg", PANEL, "-fg", MUTED, "-cursor", "hand2", "-font",
-           tcl_list({setting_str(pipeline_.s, "font_family", FONT), "12"})});
+           tcl_list({interface_font(), "12"})});
   tk.call({"pack", w_.banner_x, "-side", "right", "-padx", tcl_list({"4", "8"})});
   tk.bind(w_.banner_x, "<Button-1>", [this] { _hide_banner(); });
   w_.banner_link = w_.banner + ".link";
@@ -229,6 +234,7 @@ void MainWindow::_build_ui() {
     tk_.call({w_.banner_text, "configure", "-wraplength", banner_wraplength(to_int(a[0]))});
   }, {"%w"});
   banner_url_.reset();
+  banner_held_ = false;  // the banner of an earlier build is gone
 
   if (collapsed_)
     for (const std::string& w : {w_.tabbar, w_.tabline, w_.body, w_.rep, w_.status_bar}) tk.call({"pack", "forget", w});

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/chat_pipeline.h"
 #include "app/timers.h"
@@ -48,6 +49,10 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   void set_actions(WindowActions actions) { actions_ = std::move(actions); }
+  // The background a region's widgets are made with ("head", "feed", "foot"), as the appearance
+  // paints the region; until one is given, the feed's look colour.
+  void set_region_bg(std::function<std::string(std::string_view region)> fn) { region_bg_ = std::move(fn); }
+  std::string region_bg(std::string_view region) const;
   const WindowWidgets& widgets() const { return w_; }
   // Grows with every build; timers armed for one build check it before they touch its widgets.
   int build_count() const { return build_count_; }
@@ -76,7 +81,10 @@ class MainWindow {
 
   // ---- collapse: the regions below the header are taken away ----
   bool collapsed() const { return collapsed_; }
-  void set_collapsed(bool on) { collapsed_ = on; }
+  // Collapsing takes the banner bar away with the regions; expanding (once the regions are
+  // packed again) brings back a banner that was showing, as a banner that was seen once never
+  // falls due again.
+  void set_collapsed(bool on);
 
   // ---- notices ----
   void _show_onboarding();
@@ -85,6 +93,7 @@ class MainWindow {
   void _open_update();
   void show_banner(const std::string& text, const std::string& link = "", const std::string& url = "");
   void _hide_banner();
+  bool banner_shown() const;
   void _banner_open();
   std::string donate_url() const;
   void _check_banners();
@@ -98,17 +107,20 @@ class MainWindow {
   void _build_ui();
   std::string _round_arrow(const std::string& parent, const std::string& kind);
   void follow_later(int ms);
+  void pack_banner();
 
   Tk& tk_;
   ChatPipeline& pipeline_;
   Scheduler after_;
   WindowActions actions_;
+  std::function<std::string(std::string_view)> region_bg_;
   WindowWidgets w_;
   std::string title_icon_;
   int build_count_ = 0;
   bool wheel_ok_ = true;
   bool follow_ = true;
   bool collapsed_ = false;
+  bool banner_held_ = false;  // a banner was showing when the window collapsed
   std::string hover_hint_;
   std::optional<std::string> banner_url_;
   std::shared_ptr<UpdateSlot> update_info_;

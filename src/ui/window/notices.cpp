@@ -105,12 +105,29 @@ void MainWindow::show_banner(const std::string& message, const std::string& link
   } else if (link_shown) {
     tk.call({"pack", "forget", w_.banner_link});
   }
-  if (tk.call({"winfo", "manager", w_.banner}) != "pack")
-    tk.call({"pack", w_.banner, "-fill", "x", "-padx", 6, "-pady", tcl_list({"0", "4"}), "-before", w_.status_bar});
+  if (!banner_shown()) pack_banner();
 }
 
+void MainWindow::pack_banner() {
+  tk_.call({"pack", w_.banner, "-fill", "x", "-padx", 6, "-pady", tcl_list({"0", "4"}), "-before", w_.status_bar});
+}
+
+bool MainWindow::banner_shown() const { return tk_.call({"winfo", "manager", w_.banner}) == "pack"; }
+
 void MainWindow::_hide_banner() {
-  if (tk_.call({"winfo", "manager", w_.banner}) == "pack") tk_.call({"pack", "forget", w_.banner});
+  if (banner_shown()) tk_.call({"pack", "forget", w_.banner});
+}
+
+void MainWindow::set_collapsed(bool on) {
+  if (on == collapsed_) return;
+  collapsed_ = on;
+  if (on) {
+    banner_held_ = banner_shown();
+    _hide_banner();
+  } else if (banner_held_) {
+    banner_held_ = false;
+    pack_banner();
+  }
 }
 
 void MainWindow::_banner_open() {
@@ -124,7 +141,7 @@ void MainWindow::_check_banners() {
   const TranslatorPtr tr = pipeline_.translator();
   const std::shared_ptr<const Json> quota = tr ? relay_quota(*tr) : nullptr;
   BannerContext ctx;
-  ctx.bar_shown = tk_.call({"winfo", "manager", w_.banner}) == "pack";
+  ctx.bar_shown = banner_shown();
   ctx.collapsed = collapsed_;
   ctx.relay_status = quota.get();
   ctx.relay_active = dynamic_cast<const CloudTranslator*>(tr.get()) != nullptr;

@@ -20,6 +20,9 @@ void MainWindow::follow_later(int ms) {
 
 void MainWindow::_upd_follow() {
   if (w_.text.empty() || tk_.call_int({"winfo", "exists", w_.text}) == 0) return;
+  // Tk measures the lines' heights a few at a time in the background; until it is done the
+  // fractions are estimates, and text of mixed fonts could read as not at the end.
+  tk_.call({w_.text, "sync"});
   const std::vector<std::string> view = tk_.call_list({w_.text, "yview"});
   if (view.size() != 2) return;
   if (const std::optional<double> bottom = py_float(view[1])) follow_ = *bottom > 0.995;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ui/window/interface_font.h"
 #include "ui/window/lang_labels.h"
 #include "ui/window/shapes.h"
 #include "ui/window/wheel.h"
@@ -130,7 +131,8 @@ struct Slider::State {
     tk.call({path, "create", "line", x0, 12, x, 12, "-fill", GOLD_DIM, "-width", 6, "-capstyle", "round"});
     tk.call({path, "create", "oval", x - 8, 4, x + 8, 20, "-fill", ACCENT, "-outline", GOLD_EDGE, "-width", 2});
     tk.call({path, "create", "text", model.text_x(), 12, "-anchor", "w", "-fill", TEXT, "-font",
-             tcl_list({opt.font_family, "10"}), "-text", model.label(opt.fmt, opt.suffix)});
+             tcl_list({opt.font_family.empty() ? interface_font() : opt.font_family, "10"}), "-text",
+             model.label(opt.fmt, opt.suffix)});
   }
   void set(double v) {
     const bool changed = model.set(v);

@@ -48,7 +48,7 @@ class Slider {
     std::function<void(int)> command;          // every change made through set
     std::function<std::string(int)> fmt;       // replaces value and suffix in the text
     std::function<int(int)> snap;              // applied after clamping; kept as returned
-    std::string font_family = FONT;
+    std::string font_family;                   // empty: the interface font, read at each redraw
   };
   Slider(Tk& tk, const std::string& parent, int lo, int hi, int value, Options options);
   Slider(Tk& tk, const std::string& parent, int lo, int hi, int value) : Slider(tk, parent, lo, hi, value, Options{}) {}

@@ -1,0 +1,127 @@
+// The region looks on the widgets: each region's background, the repaint of a region's widgets,
+// the frame lines, the selected message's fill and the settings window's live preview.
+#include "base/pytext.h"
+#include "settings/tables.h"
+#include "ui/appearance/appearance.h"
+
+namespace qm {
+namespace {
+
+std::optional<Region> region_named(std::string_view name) {
+  for (Region r : kRegions)
+    if (region_name(r) == name) return r;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ColorNameLookup Appearance::color_lookup() {
+  return [this](std::string_view name) -> std::optional<Rgb> {
+    try {
+      const std::vector<std::string> rgb = tk_.call_list({"winfo", "rgb", ".", name});
+      if (rgb.size() != 3) return std::nullopt;
+      // Tk answers 16 bits a channel.
+      Rgb c;
+      c.r = static_cast<int>(py_int(rgb[0]).value_or(0) >> 8);
+      c.g = static_cast<int>(py_int(rgb[1]).value_or(0) >> 8);
+      c.b = static_cast<int>(py_int(rgb[2]).value_or(0) >> 8);
+      return c;
+    } catch (const TclError&) {
+      return std::nullopt;
+    }
+  };
+}
+
+LayerSupport Appearance::layer_support() {
+  if (!layers_) {
+    Platform& p = pipeline_.platform();
+    layers_ = LayerSupport{p.layers_supported(tk_), p.compositor_present(tk_).value_or(false)};
+  }
+  return *layers_;
+}
+
+Look Appearance::_look(Region r) { return region_look(pipeline_.s, r, color_lookup()); }
+
+std::string Appearance::_region_bg(Region r) { return region_bg(_look(r), layer_support()); }
+
+std::string Appearance::_region_bg(std::string_view region) {
+  return _region_bg(region_named(region).value_or(Region::foot));
+}
+
+bool Appearance::_layered() { return is_layered(pipeline_.s, layer_support(), color_lookup()); }
+
+std::vector<std::string> Appearance::_region_roots(Region r) const {
+  const WindowWidgets& w = window_.widgets();
+  switch (r) {
+    case Region::head: return {w.head};
+    case Region::feed: return {w.tabbar, w.body};
+    case Region::foot: break;
+  }
+  return {w.rep, w.status_bar};
+}
+
+void Appearance::_restyle(const std::string& widget, const std::string& bg) {
+  Tk& tk = tk_;
+  try {
+    if (bg_family_ && bg_family_->contains(tk.call({widget, "cget", "-bg"})))
+      tk.call({widget, "configure", "-bg", bg});
+  } catch (const TclError&) {
+    // A widget without a background keeps what it has; its children are still repainted.
+  }
+  for (const std::string& child : tk.call_list({"winfo", "children", widget})) _restyle(child, bg);
+}
+
+void Appearance::_restyle_region(Region r) {
+  const std::string bg = _region_bg(r);
+  for (const std::string& root : _region_roots(r))
+    if (widget_exists(root)) _restyle(root, bg);
+}
+
+void Appearance::_apply_sel() {
+  const std::string& text = window_.widgets().text;
+  if (!widget_exists(text)) return;
+  const ColorNameLookup lookup = color_lookup();
+  const std::string fill =
+      selected_fill(selection_look(pipeline_.s, lookup), stored_look(pipeline_.s, "feed", lookup));
+  tk_.call({text, "tag", "configure", "selected", "-background", fill});
+}
+
+void Appearance::_apply_look() {
+  Tk& tk = tk_;
+  const ColorNameLookup lookup = color_lookup();
+  if (!bg_family_) bg_family_.emplace();
+  for (std::string_view key : LOOK_KEYS) bg_family_->add(stored_look(pipeline_.s, key, lookup).color);
+  layers_.reset();  // a compositing manager may have come or gone since
+  const bool layered = _layered();
+  // The colour key itself (holes where CLEAR_KEY shows) comes with the back windows.
+  const WindowWidgets& w = window_.widgets();
+  if (widget_exists(w.border)) tk.call({w.border, "configure", "-bg", FRAME_OUT});
+  if (widget_exists(w.inner)) tk.call({w.inner, "configure", "-bg", FRAME_IN});
+  if (widget_exists(w.wrap)) tk.call({w.wrap, "configure", "-bg", layered ? CLEAR_KEY : BG});
+  for (Region r : kRegions) _restyle_region(r);
+  _sync_backs(true);
+}
+
+void Appearance::preview_look(const Json& look, const Json& sel) {
+  qm::preview_look(pipeline_.s, look, sel);
+  _apply_look();
+  _apply_sel();
+  view_.rebuild_tabs();
+}
+
+// ---- back windows: none until they are built ----
+
+void Appearance::_sync_backs(bool) {}
+
+void Appearance::destroy_backs() {
+  for (auto& [name, back] : backs_) {
+    try {
+      tk_.call({"destroy", back.path});
+    } catch (...) {
+      // The next one is destroyed all the same.
+    }
+  }
+  backs_.clear();
+}
+
+}  // namespace qm

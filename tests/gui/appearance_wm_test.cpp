@@ -1,0 +1,397 @@
+// test-labels: gui threads
+// The window frame and the overlay on a real X server of the test's own with openbox (and, where
+// asked, xcompmgr): the built program dragged and resized with real pointer events, the close box
+// of a framed window, collapsing, and the addon's hide and show lines painted as strip frames for
+// the running application with the X11 platform, its capture thread and a game window below it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "base/pytext.h"
+#include "platform/x11/x11_window.h"
+#include "support/app_harness.h"
+#include "support/strip_encoder.h"
+#include "support/tk_wait.h"
+#include "ui/appearance/frame_math.h"
+// Last: they bring Xlib's macros.
+#include "support/private_x.h"
+#include "support/program_child.h"
+
+namespace qm {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One X server for the whole program: Tk keeps its display connection after a Tk object ends.
+class AppearanceWm : public ::testing::Test, public test::AppHarness {
+ protected:
+  static void SetUpTestSuite() { x_ = new test::PrivateX; }
+  static void TearDownTestSuite() {
+    delete x_;
+    x_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+    ASSERT_TRUE(x_->start_window_manager());
+    exe_ = test::program_path();
+  }
+  void TearDown() override {
+    app.reset();
+    if (game_) XDestroyWindow(x_->probe(), game_);
+    XSync(x_->probe(), False);
+    x_->stop_compositor();
+    x_->stop_window_manager();
+  }
+
+  Json saved_geometry() {
+    const Json s = saved_settings();
+    return s.is_object() && s.contains("geometry") ? s["geometry"] : Json();
+  }
+  bool wait_for(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s) {
+    return test::wait_until(cond, limit);
+  }
+  void xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> cmd{"xdotool"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    ASSERT_EQ(x_->run(cmd), 0);
+  }
+  // Presses at (x, y), moves the pointer in steps by (dx, dy) and releases.
+  void drag(int x, int y, int dx, int dy) {
+    std::vector<std::string> args{"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
+    for (int i = 1; i <= 4; ++i) {
+      args.insert(args.end(), {"mousemove", std::to_string(x + dx * i / 4), std::to_string(y + dy * i / 4)});
+    }
+    args.insert(args.end(), {"mouseup", "1"});
+    xdotool(args);
+  }
+  // The root position and size of an X window.
+  struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  Rect rect_of(Window w) {
+    Display* d = x_->probe();
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return {};
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+  }
+  bool mapped(Window w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(x_->probe(), w, &a) && a.map_state == IsViewable;
+  }
+  // The colour of one screen pixel, "#rrggbb", read by another client.
+  std::string pixel(int x, int y) {
+    const std::string out = test::command_output("import -window root -crop 1x1+" + std::to_string(x) + "+" +
+                                                 std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
+    const std::size_t hash = out.find('#', out.find('\n'));
+    return hash == std::string::npos ? "" : py_lower(out.substr(hash, 7));
+  }
+
+  // A red window below everything, standing for the game; it counts the presses it gets.
+  void open_game() {
+    Display* d = x_->probe();
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = 0xff0000;
+    attrs.event_mask = ButtonPressMask;
+    game_ = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1280, 800, 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
+    XMapWindow(d, game_);
+    XSync(d, False);
+  }
+  int game_presses() {
+    Display* d = x_->probe();
+    XSync(d, False);
+    XEvent ev;
+    while (XCheckWindowEvent(d, game_, ButtonPressMask, &ev)) ++presses_;
+    return presses_;
+  }
+  // A click at (x, y) while the application's events run; whether the game got it.
+  bool click_reaches_game(int x, int y) {
+    const int before = game_presses();
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    for (int i = 0; i < 20; ++i) {
+      if (app) app->root().update();
+      std::this_thread::sleep_for(10ms);
+    }
+    return game_presses() > before;
+  }
+
+  // The application with the X11 platform, Tk's own timers and the capture thread.
+  App& open_app(Json s, std::shared_ptr<Clock> with_clock = nullptr) {
+    s["onboarded"] = true;
+    write_settings(s);
+    // The program's icons, as the build puts them beside the program.
+    if (const char* src = std::getenv("QM_SOURCE_DIR"); src && !std::filesystem::exists(dir / "program" / "icons"))
+      std::filesystem::copy(std::filesystem::path(src) / "resources" / "icons", dir / "program" / "icons",
+                            std::filesystem::copy_options::recursive);
+    AppOptions o = options(false);
+    o.platform = make_x11_platform();
+    o.clock = std::move(with_clock);
+    o.timers = nullptr;
+    o.start_threads = false;
+    app = std::make_unique<App>(std::move(o));
+    EXPECT_TRUE(pump([&] { return app->root().call_int({"winfo", "viewable", app->window().widgets().head}) == 1; }));
+    return *app;
+  }
+  // The application at 480x400+200+150, framed by openbox or not, once it has that size.
+  bool open_sized(bool framed) {
+    Json s = DEFAULTS();
+    s["geometry"] = "480x400+200+150";
+    s["frame"] = framed;
+    open_app(s);
+    return pump([&] { return app->root().call_int({"winfo", "height", "."}) == 400; });
+  }
+  bool pump(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s) {
+    return test::run_events_until(app->root(), cond, limit);
+  }
+  Window wrapper() { return *x11::wrapper_window(app->root(), "."); }
+  // Sends an addon control line through the screen, the capture thread and the poll.
+  void control_line(test::StripWindow& strip, const std::string& text, const std::function<bool()>& then) {
+    test::StripStyle style;
+    style.block = 3;
+    strip.show(test::frame_bytes(++seq_, 0, "QuillmotChat", text), style, test::Edge::top, 30, 20, 900);
+    EXPECT_TRUE(pump(then, 20s)) << text << ": " << app->pipeline().capture()->last_error();
+  }
+  void shoot(const std::string& name, const Rect& r) {
+    const char* dir = std::getenv("QM_SCREENSHOT_DIR");
+    if (!dir) return;
+    xdotool({"mousemove", "1", "1"});  // no hover hint, no hover colour
+    for (int i = 0; i < 10; ++i) {
+      app->root().update();
+      std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_EQ(x_->run({"import", "-window", "root", "-crop",
+                       std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y),
+                       std::string(dir) + "/" + name}),
+              0);
+  }
+
+  static inline test::PrivateX* x_ = nullptr;
+  std::filesystem::path exe_;
+  Window game_ = 0;
+  int presses_ = 0;
+  std::uint16_t seq_ = 100;
+};
+
+// ---- the built program ----
+
+TEST_F(AppearanceWm, HandleMovesAndGripResizesTheProgramAndTheReleaseSavesIt) {
+  if (!std::filesystem::exists(exe_)) GTEST_SKIP() << "the program is not built: " << exe_;
+  Json s = DEFAULTS();
+  s["geometry"] = "480x400+100+100";
+  s["onboarded"] = true;
+  write_settings(s);
+  test::ProgramChild child({exe_.string()}, {"APPDATA=" + dir.path().string()});
+  const auto window = test::wait_for_window(APP_TITLE, child);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(wait_for([&] { return mapped(*window) && rect_of(*window).x == 100; }));
+
+  drag(113, 113, 150, 80);  // the handle, at the header's left end
+  ASSERT_TRUE(wait_for([&] { return saved_geometry() == "480x400+250+180"; })) << saved_geometry();
+  EXPECT_EQ(rect_of(*window).x, 250);
+  EXPECT_EQ(rect_of(*window).y, 180);
+
+  drag(250 + 467, 180 + 385, 100, 50);  // the grip, in the bottom-right corner
+  ASSERT_TRUE(wait_for([&] { return saved_geometry() == "580x450+250+180"; })) << saved_geometry();
+  EXPECT_EQ(rect_of(*window).w, 580);
+  EXPECT_EQ(rect_of(*window).h, 450);
+
+  ASSERT_TRUE(test::send_close(*window));
+  const auto status = child.wait(20s);
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST_F(AppearanceWm, LockedProgramNeitherMovesNorResizes) {
+  if (!std::filesystem::exists(exe_)) GTEST_SKIP() << "the program is not built: " << exe_;
+  Json s = DEFAULTS();
+  s["geometry"] = "480x400+100+100";
+  s["onboarded"] = true;
+  s["locked"] = true;
+  s.erase("beep");  // comes back when the release writes the file
+  write_settings(s);
+  test::ProgramChild child({exe_.string()}, {"APPDATA=" + dir.path().string()});
+  const auto window = test::wait_for_window(APP_TITLE, child);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(wait_for([&] { return mapped(*window) && rect_of(*window).x == 100; }));
+  drag(113, 113, 150, 80);
+  ASSERT_TRUE(wait_for([&] { return saved_settings().contains("beep"); })) << "the release writes the file";
+  drag(100 + 467, 100 + 385, 100, 50);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(saved_geometry(), "480x400+100+100");
+  const Rect r = rect_of(*window);
+  EXPECT_EQ(r.x, 100);
+  EXPECT_EQ(r.y, 100);
+  EXPECT_EQ(r.w, 480);
+  EXPECT_EQ(r.h, 400);
+}
+
+// Once the close box of the window manager's frame ended the program without saving its place.
+TEST_F(AppearanceWm, FramedCloseBoxSavesTheGeometry) {
+  if (!std::filesystem::exists(exe_)) GTEST_SKIP() << "the program is not built: " << exe_;
+  Json s = DEFAULTS();
+  s["frame"] = true;
+  s["onboarded"] = true;
+  s["geometry"] = nullptr;  // the default place
+  write_settings(s);
+  test::ProgramChild child({exe_.string()}, {"APPDATA=" + dir.path().string()});
+  const auto window = test::wait_for_window(APP_TITLE, child);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(wait_for([&] { return mapped(*window); }));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(test::send_close(*window));  // what openbox sends when its close box is clicked
+  const auto status = child.wait(20s);
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  const Json geo = saved_geometry();
+  ASSERT_TRUE(geo.is_string()) << geo.dump();
+  const auto g = parse_tk_geometry(geo.get<std::string>());
+  ASSERT_TRUE(g && g->width && g->has_position) << geo.dump();
+  EXPECT_EQ(*g->width, 480);
+  EXPECT_EQ(*g->height, 400);
+}
+
+// ---- the running application with the X11 platform ----
+
+// Once the strip stayed 180 pixels high: Tk raised it to the minimum size.
+TEST_F(AppearanceWm, CollapseGivesTheHeaderStripAndExpandTheOldGeometry) {
+  for (bool framed : {false, true}) {
+    SCOPED_TRACE(framed ? "framed" : "borderless");
+    ASSERT_TRUE(open_sized(framed));
+    Tk& tk = app->root();
+    const WindowWidgets& w = app->window().widgets();
+    const long long head = tk.call_int({"winfo", "reqheight", w.head});
+    const long long bx = tk.call_int({"winfo", "rootx", w.btn_collapse}) + tk.call_int({"winfo", "width", w.btn_collapse}) / 2;
+    const long long by = tk.call_int({"winfo", "rooty", w.btn_collapse}) + tk.call_int({"winfo", "height", w.btn_collapse}) / 2;
+    const std::string before = tk.call({"wm", "geometry", "."});
+    if (!framed) shoot("header_unlocked.png", {200, 150, 480, 400});
+
+    xdotool({"mousemove", std::to_string(bx), std::to_string(by), "click", "1"});
+    ASSERT_TRUE(pump([&] { return app->window().collapsed(); }));
+    ASSERT_TRUE(pump([&] { return rect_of(wrapper()).h == head + 2; })) << rect_of(wrapper()).h << " vs " << head + 2;
+    EXPECT_EQ(rect_of(wrapper()).w, 480);
+    EXPECT_EQ(saved_geometry(), before);
+    if (!framed) shoot("collapsed.png", {200, 150, 480, static_cast<int>(head) + 6});
+
+    xdotool({"mousemove", std::to_string(bx), std::to_string(by), "click", "1"});
+    ASSERT_TRUE(pump([&] { return !app->window().collapsed() && rect_of(wrapper()).h == 400; }));
+    EXPECT_EQ(tk.call({"wm", "geometry", "."}), before);
+    app.reset();
+  }
+}
+
+// Once a framed window jumped by its frame at the first motion: Tk's window position on X11 is
+// that of the window inside the frame, the geometry's that of the frame.
+TEST_F(AppearanceWm, HandleMovesTheWindowByThePointerFramedOrNot) {
+  for (bool framed : {false, true}) {
+    SCOPED_TRACE(framed ? "framed" : "borderless");
+    ASSERT_TRUE(open_sized(framed));
+    Tk& tk = app->root();
+    const WindowWidgets& w = app->window().widgets();
+    const auto before = parse_tk_geometry(tk.call({"wm", "geometry", "."}));
+    ASSERT_TRUE(before);
+    const Rect inner = rect_of(wrapper());
+    const int hx = static_cast<int>(tk.call_int({"winfo", "rootx", w.handle}) + 4);
+    const int hy = static_cast<int>(tk.call_int({"winfo", "rooty", w.handle}) + 6);
+    drag(hx, hy, 60, 40);
+    const std::string want = "480x400+" + std::to_string(before->x + 60) + "+" + std::to_string(before->y + 40);
+    EXPECT_TRUE(pump([&] { return saved_geometry() == want; })) << saved_geometry() << " vs " << want;
+    EXPECT_TRUE(pump([&] { return rect_of(wrapper()).x == inner.x + 60 && rect_of(wrapper()).y == inner.y + 40; }))
+        << rect_of(wrapper()).x << "," << rect_of(wrapper()).y;
+    app.reset();
+  }
+}
+
+TEST_F(AppearanceWm, ScreenshotsOfTheLockedHeaderAndTheCompactMode) {
+  if (!std::getenv("QM_SCREENSHOT_DIR")) GTEST_SKIP() << "set QM_SCREENSHOT_DIR to take them";
+  Json s = DEFAULTS();
+  s["geometry"] = "480x400+200+150";
+  open_app(s);
+  for (const auto& [code, sender, text] : std::vector<std::tuple<int, std::string, std::string>>{
+           {7, "Dwalin", "Wer kommt mit in die Mine?"},
+           {3, "Kira-Realm", "Hallo, kannst du mir helfen?"},
+           {1, "Thrallson", "WTS [Linen Cloth] x20"}}) {
+    app->pipeline().incoming().put(frame(code, sender, text));
+  }
+  app->_poll_once();
+  // The status tick draws the status line once a second.
+  pump([] { return false; }, 1200ms);
+  app->appearance().toggle_lock();
+  shoot("header_locked.png", {200, 150, 480, 400});
+  app->appearance().toggle_lock();
+  app->appearance().toggle_mode();
+  shoot("compact.png", {200, 150, 480, 400});
+  app->appearance().toggle_mode();
+  shoot("full.png", {200, 150, 480, 400});
+}
+
+// Once a hidden overlay stayed in sight: without a compositor X11 ignores the opacity.
+TEST_F(AppearanceWm, HideAndShowLinesFromTheStripWithoutACompositor) {
+  open_game();
+  auto fake_clock = std::make_shared<FakeClock>();
+  Json s = DEFAULTS();
+  s["geometry"] = "480x400+300+300";
+  open_app(s, fake_clock);
+  auto strip = test::StripWindow::open();
+  ASSERT_TRUE(strip);
+  ASSERT_TRUE(app->pipeline().capture());
+  const int cx = 300 + 240, cy = 300 + 200;
+  EXPECT_FALSE(click_reaches_game(cx, cy)) << "the window takes the click while shown";
+
+  control_line(*strip, "overlay:hide", [&] { return app->appearance().overlay_hidden(); });
+  EXPECT_TRUE(pump([&] { return !mapped(wrapper()); })) << "withdrawn";
+  EXPECT_TRUE(click_reaches_game(cx, cy)) << "a click at its place reaches the window below";
+
+  control_line(*strip, "overlay:show", [&] { return !app->appearance().overlay_hidden(); });
+  EXPECT_TRUE(pump([&] { return mapped(wrapper()); }));
+  EXPECT_TRUE(pump([&] { return !click_reaches_game(cx, cy); })) << "mapped and raised above the game";
+  const Rect r = rect_of(wrapper());
+  EXPECT_EQ(r.x, 300);
+  EXPECT_EQ(r.y, 300);
+
+  // No show line: the window comes back 20 s after the hide.
+  control_line(*strip, "overlay:hide", [&] { return app->appearance().overlay_hidden(); });
+  fake_clock->advance(19.5);
+  for (int i = 0; i < 10; ++i) {
+    app->root().update();
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(app->appearance().overlay_hidden());
+  fake_clock->advance(0.6);
+  EXPECT_TRUE(pump([&] { return !app->appearance().overlay_hidden() && mapped(wrapper()); }));
+  strip->hide();
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
+TEST_F(AppearanceWm, HiddenWindowShowsWhatIsBelowItUnderACompositor) {
+  ASSERT_TRUE(x_->start_compositor());
+  open_game();
+  Json s = DEFAULTS();
+  s["geometry"] = "480x400+300+300";
+  open_app(s);
+  auto strip = test::StripWindow::open();
+  ASSERT_TRUE(strip);
+  const int cx = 300 + 200, cy = 300 + 200;  // inside the chat view, left of its arrow column
+  const std::string shown = app->root().call({app->window().widgets().text, "cget", "-bg"});
+  ASSERT_TRUE(pump([&] { return pixel(cx, cy) == shown; })) << pixel(cx, cy) << " vs " << shown;
+
+  control_line(*strip, "overlay:hide", [&] { return app->appearance().overlay_hidden(); });
+  EXPECT_TRUE(mapped(wrapper())) << "clear, not withdrawn";
+  EXPECT_TRUE(pump([&] { return pixel(cx, cy) == "#ff0000"; })) << pixel(cx, cy);
+  EXPECT_TRUE(click_reaches_game(cx, cy));
+
+  control_line(*strip, "overlay:show", [&] { return !app->appearance().overlay_hidden(); });
+  EXPECT_TRUE(pump([&] { return pixel(cx, cy) == shown; })) << pixel(cx, cy);
+  EXPECT_FALSE(click_reaches_game(cx, cy));
+  strip->hide();
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
+}  // namespace
+}  // namespace qm
