@@ -5,6 +5,7 @@
 #include "dialogs/settings_dialog.h"
 #include "dialogs/settings_form.h"
 #include "settings/secret.h"
+#include "ui/appearance/frame_switch.h"
 
 namespace qm {
 
@@ -29,12 +30,9 @@ void Dialogs::restore_look() {
 }
 
 void Dialogs::switch_frame(bool framed) {
-  // Override-redirect changes only on an unmapped window, and the window manager must have let go
-  // of it first.
-  tk_.call({"wm", "withdraw", "."});
-  tk_.update();
-  tk_.call({"wm", "overrideredirect", ".", !framed});
-  tk_.call({"wm", "deiconify", "."});
+  // An overlay the addon hid stays hidden through the switch.
+  const bool hidden = wiring_.appearance && wiring_.appearance->overlay_withdrawn();
+  qm::switch_frame(tk_, ".", framed, hidden);
   if (framed) window_.dark_title_bar(".");
 }
 

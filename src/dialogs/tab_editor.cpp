@@ -1,10 +1,11 @@
 // The tab editor's entry point and the tab list as the dialogs see it.
 #include "dialogs/dialogs.h"
 #include "dialogs/tab_dialog.h"
+#include "ui/window/interface_font.h"
 
 namespace qm {
 
-std::string Dialogs::font_family() const { return setting_str(pipeline_.s, "font_family"); }
+std::string Dialogs::font_family() const { return interface_font(); }
 
 void Dialogs::open_tab_editor(std::optional<long long> index) {
   std::optional<std::size_t> at;

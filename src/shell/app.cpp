@@ -98,12 +98,7 @@ void App::wire() {
   settings.appearance = appearance_.get();
   settings.reply = reply_.get();
   settings.build_all = [this] { build_all(); };
-  // The look preview shows the settings' look again (until the appearance has a preview_look).
-  settings.show_look = [this](const Json&, const Json&) {
-    appearance_->_apply_look();
-    appearance_->_apply_sel();
-    view_->rebuild_tabs();
-  };
+  settings.show_look = [this](const Json& look, const Json& sel) { appearance_->preview_look(look, sel); };
   settings.after = [this](int ms, std::function<void()> fn, const std::string& where) {
     return after(ms, std::move(fn), where);
   };
@@ -112,8 +107,7 @@ void App::wire() {
   ReplyHooks reply_hooks;
   reply_hooks.set_noactivate = [this](bool on) { appearance_->_set_noactivate(on); };
   reply_hooks.request_render = [this] { request_render(); };
-  // Translucent regions come with the back windows; until then a region has its look's colour.
-  reply_hooks.region_bg = [this](const std::string&) { return look_bg(pipeline_->s, "panel", PANEL); };
+  reply_hooks.region_bg = [this](const std::string& region) { return window_->region_bg(region); };
   reply_->set_hooks(std::move(reply_hooks));
 
   PipelineHooks hooks;
