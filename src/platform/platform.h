@@ -98,6 +98,21 @@ class Platform {
   // owns _NET_WM_CM_S<screen>; it may start or stop at any time, so ask again); nullopt when this
   // platform cannot tell.
   virtual std::optional<bool> compositor_present(Tk& /*tk*/) { return std::nullopt; }
+  // Colour-key holes: a window's pixels of one colour show what lies below it, and pointer input
+  // there goes below too. Whether this system can cut them (X11: the Shape and Composite
+  // extensions); translucent back windows need compositor_present as well.
+  virtual bool layers_supported(Tk& /*tk*/) { return false; }
+  // Cuts the toplevel's holes where its pixels are exactly key (0xRRGGBB), and only there. The
+  // cut follows what the window shows at that moment, so the caller runs it again at idle after
+  // every change of the window's content or size, and on its periodic tick. False: not
+  // supported, or it failed (the window is not on screen, for instance).
+  virtual bool cut_key_holes(Tk& /*tk*/, const std::string& /*toplevel*/, std::uint32_t /*key*/) { return false; }
+  // The whole window again, without holes.
+  virtual bool clear_key_holes(Tk& /*tk*/, const std::string& /*toplevel*/) { return false; }
+  // Puts toplevel window, one without frame, directly below toplevel sibling.
+  virtual bool stack_below(Tk& /*tk*/, const std::string& /*window*/, const std::string& /*sibling*/) {
+    return false;
+  }
   // The dark title bar of a framed window, given its toolkit window id.
   virtual bool dark_title_bar(unsigned long /*window*/) { return false; }
   // Keyboard focus for typing into a window that the window manager never focuses (window: the

@@ -1,35 +1,14 @@
 #include "platform/x11/x11_focus.h"
 
-#include <tk.h>
-
 #include "tk/tk.h"
+
+// Last: Xlib's macros would break the headers above.
+#include "platform/x11/x11_error_trap.h"
 
 namespace qm {
 namespace {
 
-// Catches every X error of the requests made while it lives; Xlib's default handler would end
-// the process.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* d) : d_(d), h_(Tk_CreateErrorHandler(d, -1, -1, -1, &ErrorTrap::note, this)) {}
-  ~ErrorTrap() { Tk_DeleteErrorHandler(h_); }
-  ErrorTrap(const ErrorTrap&) = delete;
-  ErrorTrap& operator=(const ErrorTrap&) = delete;
-  // Waits for the server's answers to everything sent so far.
-  bool failed() {
-    XSync(d_, False);
-    return failed_;
-  }
-
- private:
-  static int note(ClientData self, XErrorEvent*) {
-    static_cast<ErrorTrap*>(self)->failed_ = true;
-    return 0;
-  }
-  Display* d_;
-  Tk_ErrorHandler h_;
-  bool failed_ = false;
-};
+using x11::ErrorTrap;
 
 // 0 when the window does not exist or is the root.
 Window parent_of(Display* d, Window w) {

@@ -6,39 +6,12 @@
 #include "tk/tk.h"
 
 // Last: Xlib's macros (None, True, Status) would break the headers above.
-#include <X11/Xlib.h>
+#include "platform/x11/x11_error_trap.h"
+
 #include <X11/extensions/shape.h>
-#include <tk.h>
 
 namespace qm::x11 {
 namespace {
-
-// Catches every X error of the calls made while it lives on Tk's display; Tk's own handler would
-// pass an unknown one to Xlib's default handler, which ends the process.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* d) : d_(d) {
-    handler_ = Tk_CreateErrorHandler(d_, -1, -1, -1, &ErrorTrap::on_error, this);
-  }
-  ~ErrorTrap() { Tk_DeleteErrorHandler(handler_); }
-  ErrorTrap(const ErrorTrap&) = delete;
-  ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-  // Waits for the server to answer every request so far; true when none of them failed.
-  bool ok() {
-    XSync(d_, False);
-    return !failed_;
-  }
-
- private:
-  static int on_error(ClientData self, XErrorEvent*) {
-    static_cast<ErrorTrap*>(self)->failed_ = true;
-    return 0;
-  }
-  Display* d_;
-  Tk_ErrorHandler handler_;
-  bool failed_ = false;
-};
 
 Display* display_of(Tk& tk) { return static_cast<Display*>(tk.x_display()); }
 
