@@ -44,6 +44,15 @@ class CaptureContext {
   virtual void grab_in_place(const ScreenRect& r, const std::function<void(const std::uint8_t* bgra)>& use);
 };
 
+// What the window system shows of a toplevel: its native handle, whether it is mapped, and its
+// rectangle on the screen.
+struct WindowState {
+  unsigned long handle = 0;
+  bool mapped = false;
+  ScreenRect rect;
+  bool operator==(const WindowState&) const = default;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -109,6 +118,11 @@ class Platform {
   virtual bool cut_key_holes(Tk& /*tk*/, const std::string& /*toplevel*/, std::uint32_t /*key*/) { return false; }
   // The whole window again, without holes.
   virtual bool clear_key_holes(Tk& /*tk*/, const std::string& /*toplevel*/) { return false; }
+  // The toplevel as the window system has it now; nullopt when not supported or it has no native
+  // window yet.
+  virtual std::optional<WindowState> window_state(Tk& /*tk*/, const std::string& /*toplevel*/) {
+    return std::nullopt;
+  }
   // Puts toplevel window, one without frame, directly below toplevel sibling.
   virtual bool stack_below(Tk& /*tk*/, const std::string& /*window*/, const std::string& /*sibling*/) {
     return false;

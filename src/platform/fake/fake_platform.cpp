@@ -86,6 +86,12 @@ bool FakePlatform::clear_key_holes(Tk&, const std::string& toplevel) {
   record("clear_key_holes " + toplevel);
   return layers && !holes_fail;
 }
+std::optional<WindowState> FakePlatform::window_state(Tk&, const std::string& toplevel) {
+  record("window_state " + toplevel);
+  const auto it = window_states.find(toplevel);
+  if (window_ops_fail || it == window_states.end()) return std::nullopt;
+  return it->second;
+}
 bool FakePlatform::stack_below(Tk&, const std::string& window, const std::string& sibling) {
   record("stack_below " + window + " " + sibling);
   return !window_ops_fail;

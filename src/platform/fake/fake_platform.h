@@ -33,6 +33,8 @@ class FakePlatform : public Platform {
   bool holes_fail = false;
   // Handles of single toplevels, in place of window_id.
   std::map<std::string, unsigned long> window_ids;
+  // What window_state answers for a toplevel; nullopt for one not listed.
+  std::map<std::string, WindowState> window_states;
 
   std::optional<std::string> ui_locale() override { return locale; }
   std::string data_base_dir() override { return base_dir; }
@@ -54,6 +56,7 @@ class FakePlatform : public Platform {
   bool layers_supported(Tk& tk) override;
   bool cut_key_holes(Tk& tk, const std::string& toplevel, std::uint32_t key) override;
   bool clear_key_holes(Tk& tk, const std::string& toplevel) override;
+  std::optional<WindowState> window_state(Tk& tk, const std::string& toplevel) override;
   bool stack_below(Tk& tk, const std::string& window, const std::string& sibling) override;
 
   // What was asked, in order ("beep", "open_link https://...", "set_app_id X",

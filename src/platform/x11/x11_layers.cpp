@@ -127,6 +127,20 @@ bool layers_supported(Tk& tk) {
   return major > 0 || minor >= 2;  // naming a window's pixmap came with 0.2
 }
 
+std::optional<WindowState> window_state(Tk& tk, const std::string& toplevel) {
+  Display* d = display_of(tk);
+  const auto wrapper = wrapper_window(tk, toplevel);
+  if (!d || !wrapper) return std::nullopt;
+  ErrorTrap trap(d);
+  XWindowAttributes a{};
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XGetWindowAttributes(d, *wrapper, &a) ||
+      !XTranslateCoordinates(d, *wrapper, DefaultRootWindow(d), 0, 0, &x, &y, &child) || !trap.ok())
+    return std::nullopt;
+  return WindowState{*wrapper, a.map_state != IsUnmapped, {x, y, a.width, a.height}};
+}
+
 bool stack_below(Tk& tk, const std::string& window, const std::string& sibling) {
   Display* d = display_of(tk);
   const auto w = wrapper_window(tk, window);

@@ -9,13 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace qm {
-
-class Tk;
-
 namespace x11 {
 
 // One rectangle of a window shape, as XRectangle holds it.
@@ -36,6 +36,9 @@ std::uint32_t pixel_of(std::uint32_t rgb, unsigned long red_mask, unsigned long 
 
 // Whether the server has what the holes need: the Shape extension and Composite 0.2 or later.
 bool layers_supported(Tk& tk);
+
+// The toplevel's wrapper: its id, whether it is mapped, its rectangle in root coordinates.
+std::optional<WindowState> window_state(Tk& tk, const std::string& toplevel);
 
 // Puts the toplevel window directly below sibling (another toplevel, framed or not). window must
 // have no frame (override-redirect): a framed window is stacked by its window manager.

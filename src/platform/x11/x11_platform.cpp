@@ -124,6 +124,9 @@ class X11Platform : public Platform {
     return holes_.cut(tk, toplevel, key);
   }
   bool clear_key_holes(Tk& tk, const std::string& toplevel) override { return holes_.clear(tk, toplevel); }
+  std::optional<WindowState> window_state(Tk& tk, const std::string& toplevel) override {
+    return x11::window_state(tk, toplevel);
+  }
   bool stack_below(Tk& tk, const std::string& window, const std::string& sibling) override {
     return x11::stack_below(tk, window, sibling);
   }
