@@ -214,6 +214,13 @@ TEST(BackWindowPlan, ASetUpOrTickNeverReachesAWindowThatIsGone) {
   EXPECT_EQ(p.destroy_all(), Steps{});
 }
 
+TEST(BackWindowPlan, LooksOfTheRegionsFromTheSettings) {
+  Settings s = DEFAULTS();
+  s["look"] = {{"panel", {{"color", "#112233"}, {"op", 60}}}, {"feed", {{"color", "#445566"}, {"op", 35}}}};
+  EXPECT_EQ(region_looks(s), looks(look("#112233", 60), look("#445566", 35)));
+  EXPECT_EQ(clear_key_rgb(), 0x010203u);
+}
+
 TEST(BackWindowPlan, RegionRectangleAroundTheMappedRoots) {
   const struct {
     std::vector<ScreenRect> roots;

@@ -282,9 +282,14 @@ TEST_F(X11Layers, ClicksInAHoleReachTheWindowBelow) {
 TEST_F(X11Layers, AWindowThatIsNotOnScreenIsNotCut) {
   Tk tk;
   build(tk);
+  const auto shown = platform_->window_state(tk, ".");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(*shown, (WindowState{*platform_->window_handle(tk, "."), true, {100, 100, 300, 200}}));
   tk.call({"wm", "withdraw", "."});
   tk.update();
   EXPECT_FALSE(platform_->cut_key_holes(tk, ".", kKey));
+  EXPECT_FALSE(platform_->window_state(tk, ".")->mapped);
+  EXPECT_EQ(platform_->window_state(tk, ".nosuch"), std::nullopt);
   tk.call({"wm", "deiconify", "."});
   ASSERT_TRUE(settle(tk, [&] { return tk.call({"winfo", "viewable", "."}) == "1"; }));
   expect_holes(tk, "mapped again");

@@ -1,6 +1,7 @@
 // The back windows' decisions, without widgets.
 #include <algorithm>
 
+#include "settings/tables.h"
 #include "ui/appearance/back_windows.h"
 
 namespace qm {
@@ -17,6 +18,11 @@ BackStep step(BackAction action, const BackRecord& b) {
 }
 
 }  // namespace
+
+std::uint32_t clear_key_rgb() {
+  const Rgb c = hex_color_rgb(CLEAR_KEY).value_or(Rgb{1, 2, 3});
+  return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | static_cast<std::uint32_t>(c.b);
+}
 
 RegionLooks region_looks(const Settings& s, const ColorNameLookup& lookup) {
   RegionLooks out;

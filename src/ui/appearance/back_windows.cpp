@@ -253,6 +253,8 @@ void BackWindows::_log_layers() {
   State& s = *st_;
   if (s.hooks.layers_log.empty()) return;
   try {
+    // Tk moves a toplevel at idle: the rectangles read below are those just given.
+    s.tk.call({"update", "idletasks"});
     const auto main = s.platform.window_handle(s.tk, s.hooks.main);
     if (!main) return;
     std::vector<LayerLine> lines;

@@ -65,6 +65,9 @@ struct BackStep {
 using RegionLooks = std::array<Look, 3>;
 using RegionRects = std::array<std::optional<ScreenRect>, 3>;
 
+// CLEAR_KEY as the platform layer's colour-key holes take it (0xRRGGBB).
+std::uint32_t clear_key_rgb();
+
 // The looks of the three regions from the settings.
 RegionLooks region_looks(const Settings& s, const ColorNameLookup& lookup = {});
 
