@@ -16,7 +16,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_window.h"
-#include "support/private_x.h"
+#include "support/private_x_suite.h"
 #include "support/temp_dir.h"
 #include "tk/tk.h"
 #include "ui/appearance/back_windows.h"
@@ -44,23 +44,17 @@ bool near(unsigned long rgb, unsigned long want, int slack = 2) {
   return rgb <= 0xffffff;
 }
 
-// One X server for the whole program: Tk keeps its display connection after a Tk object ends.
-class BackWindowsTest : public ::testing::Test {
+class BackWindowsTest : public test::PrivateXSuite {
  protected:
-  static void SetUpTestSuite() { x_ = new test::PrivateX; }
-  static void TearDownTestSuite() {
-    delete x_;
-    x_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+    PrivateXSuite::SetUp();
     tk_ = std::make_unique<Tk>();
     build_main();
   }
   void TearDown() override {
     backs_.reset();
     tk_.reset();
-    x_->stop_compositor();
+    PrivateXSuite::TearDown();
   }
 
   // The main window, 480x400 at (100, 100) without frame, its background the colour key: the head
@@ -134,12 +128,7 @@ class BackWindowsTest : public ::testing::Test {
     now_ = end;
     tk_->update();
   }
-  bool settle(const std::function<bool()>& cond) {
-    return test::wait_until([&] {
-      tk_->update();
-      return cond();
-    });
-  }
+  bool settle(const std::function<bool()>& cond) { return PrivateXSuite::settle(*tk_, cond); }
   bool shows(int x, int y, unsigned long rgb, int slack = 2) {
     return settle([&] { return near(x_->pixel(x, y), rgb, slack); });
   }
@@ -157,11 +146,14 @@ class BackWindowsTest : public ::testing::Test {
       if (c.rfind(prefix, 0) == 0) out.push_back(c);
     return out;
   }
-  void click(int x, int y) {
-    ASSERT_EQ(x_->run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
+  // Back windows for both looks translucent (panel 60 %, feed 40 %), set up and placed; their
+  // paths, head, feed and foot.
+  std::vector<std::string> start_translucent(Platform& p) {
+    make(p)._update_backs(looks(look("#203040", 60), look("#405060", 40)), kFull);
+    pass(50);
+    return {path(1), path(2), path(3)};
   }
 
-  static inline test::PrivateX* x_ = nullptr;
   std::unique_ptr<Tk> tk_;
   std::unique_ptr<BackWindows> backs_;
   std::shared_ptr<ManualTimers> timers_ = std::make_shared<ManualTimers>();
@@ -225,10 +217,9 @@ TEST_F(BackWindowsTest, MadeOffScreenThenSetUpPlacedAndStackedBelowTheMainWindow
 
 TEST_F(BackWindowsTest, HiddenWhileTheirRegionIsNotVisibleShownAgainAtTheNextSync) {
   FakePlatform p;
-  BackWindows& backs = make(p);
-  backs._update_backs(looks(look("#203040", 60), look("#405060", 40)), kFull);
-  pass(50);
-  const std::string head = path(1), feed = path(2), foot = path(3);
+  const auto paths = start_translucent(p);
+  const std::string &head = paths[0], &feed = paths[1], &foot = paths[2];
+  BackWindows& backs = *backs_;
 
   // Collapsed to the head.
   tk_->call({"pack", "forget", ".tabbar", ".body", ".rep", ".status"});
@@ -332,10 +323,8 @@ TEST_F(BackWindowsTest, WhileTheOverlayIsHiddenNewWindowsAreInvisibleAndLetClick
 
 TEST_F(BackWindowsTest, WheelClickAndDragOnTheBackWindowsReachTheirHandlers) {
   FakePlatform p;
-  BackWindows& backs = make(p);
-  backs._update_backs(looks(look("#203040", 60), look("#405060", 40)), kFull);
-  pass(50);
-  const std::string head = path(1), feed = path(2), foot = path(3);
+  const auto paths = start_translucent(p);
+  const std::string &head = paths[0], &feed = paths[1], &foot = paths[2];
   auto event = [&](const std::string& w, const char* ev, std::vector<Arg> extra = {}) {
     Words words{"event", "generate", w, ev, "-x", 5, "-y", 6, "-rootx", 205, "-rooty", 306};
     for (auto& a : extra) words.push_back(a);
@@ -440,9 +429,7 @@ TEST_F(BackWindowsTest, OnTheScreenABackWindowTintsItsHoleAndLetsTheGameShowThro
 TEST_F(BackWindowsTest, AStartWithBothLooksTranslucentWritesThreeLayerBlocks) {
   ASSERT_TRUE(x_->start_compositor());
   auto p = make_x11_platform();
-  BackWindows& backs = make(*p);
-  backs._update_backs(looks(look("#203040", 60), look("#405060", 40)), kFull);
-  pass(50);
+  start_translucent(*p);
   ASSERT_TRUE(errors_.empty());
   const auto handle = [&](const std::string& w) { return std::to_string(p->window_handle(*tk_, w).value()); };
   const std::string main = handle(".");

@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "platform/x11/x11_layers.h"
 #include "platform/x11/x11_window.h"
-#include "support/private_x.h"
+#include "support/private_x_suite.h"
 #include "tk/tk.h"
 
 // Last: Xlib's macros would break the headers above.
@@ -79,50 +79,11 @@ int bounding_rectangles(Display* d, Window w) {
   return count;
 }
 
-Window parent_of(Display* d, Window w) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
-  if (children) XFree(children);
-  return parent;
-}
+using test::parent_of;
+using test::stack_index;
 
-// Where w's top-level ancestor (the window itself, or its frame) lies among the root's children.
-std::ptrdiff_t stack_index(Display* d, Window w) {
-  const Window root = DefaultRootWindow(d);
-  for (Window p = parent_of(d, w); p != 0 && p != root; p = parent_of(d, w)) w = p;
-  Window r = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  std::vector<Window> order;
-  if (XQueryTree(d, root, &r, &parent, &children, &n)) order.assign(children, children + n);
-  if (children) XFree(children);
-  return std::find(order.begin(), order.end(), w) - order.begin();
-}
-
-// One X server for all tests of the process (Tk keeps its display connection); each test starts
-// the managers it needs.
-class X11Layers : public ::testing::Test {
+class X11Layers : public test::PrivateXSuite {
  protected:
-  static void SetUpTestSuite() { x_ = new test::PrivateX; }
-  static void TearDownTestSuite() {
-    delete x_;
-    x_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(x_->ok()) << "Xvfb did not start"; }
-  void TearDown() override {
-    x_->stop_compositor();
-    x_->stop_window_manager();
-  }
-
-  bool settle(Tk& tk, const std::function<bool()>& cond) {
-    return test::wait_until([&] {
-      tk.update();
-      return cond();
-    });
-  }
-  void click(int x, int y) {
-    ASSERT_EQ(x_->run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
-  }
   bool shows(Tk& tk, int x, int y, unsigned long rgb) {
     return settle(tk, [&] { return x_->pixel(x, y) == rgb; });
   }
@@ -161,7 +122,6 @@ class X11Layers : public ::testing::Test {
     EXPECT_TRUE(shows(tk, 300, 250, 0xff0000)) << "the game shows through the key ";
   }
 
-  static inline test::PrivateX* x_ = nullptr;
   std::shared_ptr<Platform> platform_ = make_x11_platform();
   int game_clicks_ = 0, overlay_clicks_ = 0;
 };

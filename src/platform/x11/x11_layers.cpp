@@ -13,7 +13,7 @@
 #include "tk/tk.h"
 
 // Last: Xlib's macros (None, True, Status) would break the headers above.
-#include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_xlib.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -32,27 +32,6 @@ std::optional<Window> client_window(Tk& tk, const std::string& toplevel) {
   } catch (const TclError&) {
     return std::nullopt;
   }
-}
-
-Window parent_of(Display* d, Window w) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
-  if (children) XFree(children);
-  return parent;
-}
-
-// The child of the root that holds w: w itself, or the window manager's frame around it. 0 when
-// w is gone.
-Window top_of(Display* d, Window w) {
-  const Window root = DefaultRootWindow(d);
-  for (int depth = 0; depth < 64; ++depth) {
-    const Window p = parent_of(d, w);
-    if (p == 0) return 0;
-    if (p == root) return w;
-    w = p;
-  }
-  return 0;
 }
 
 // Scales an 8-bit channel into the bits of a visual's mask.
