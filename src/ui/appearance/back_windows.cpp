@@ -186,8 +186,8 @@ RegionRects measure(BackWindows& backs, Tk& tk, const std::string& main, const B
 
 }  // namespace
 
-// The place of a back window as the Windows form gives it in one call (move, size, show, stack
-// directly below the main window); each step on its own, its failure passed over.
+// Placing a back window moves and sizes it, shows it and stacks it directly below the main window;
+// each step's failure is passed over, and the next window is handled.
 void BackWindows::apply_sync(const std::vector<BackStep>& steps) {
   State& s = *st_;
   Tk& tk = s.tk;

@@ -136,6 +136,7 @@ struct BackClickProbe {
 std::optional<long long> back_click_message(const BackClickProbe& probe);
 
 // The chat view's answer for a click at (x_root, y_root) on the screen; nullopt outside the view.
+// Throws TclError when the view does not exist.
 std::optional<BackClickProbe> probe_back_click(Tk& tk, const std::string& text, int x_root, int y_root);
 
 // The handlers bound on the back windows: the wheel on all of them, button 1 on the feed's, and
