@@ -8,6 +8,7 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr)
 pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xfixes xext)
+pkg_check_modules(XCOMPOSITE REQUIRED IMPORTED_TARGET xcomposite)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 add_library(qm_tcltk INTERFACE)

@@ -44,6 +44,15 @@ class CaptureContext {
   virtual void grab_in_place(const ScreenRect& r, const std::function<void(const std::uint8_t* bgra)>& use);
 };
 
+// What the window system shows of a toplevel: its native handle, whether it is mapped, and its
+// rectangle on the screen.
+struct WindowState {
+  unsigned long handle = 0;
+  bool mapped = false;
+  ScreenRect rect;
+  bool operator==(const WindowState&) const = default;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -98,9 +107,26 @@ class Platform {
   // owns _NET_WM_CM_S<screen>; it may start or stop at any time, so ask again); nullopt when this
   // platform cannot tell.
   virtual std::optional<bool> compositor_present(Tk& /*tk*/) { return std::nullopt; }
-  // Whether colour-key holes work for Tk's toplevels (LAYERS): pixels of the key colour let the
-  // windows below show and take the pointer. False until this platform can cut them.
+  // Colour-key holes: a window's pixels of one colour show what lies below it, and pointer input
+  // there goes below too. Whether this system can cut them (X11: the Shape and Composite
+  // extensions); translucent back windows need compositor_present as well.
   virtual bool layers_supported(Tk& /*tk*/) { return false; }
+  // Cuts the toplevel's holes where its pixels are exactly key (0xRRGGBB), and only there. The
+  // cut follows what the window shows at that moment, so the caller runs it again at idle after
+  // every change of the window's content or size, and on its periodic tick. False: not
+  // supported, or it failed (the window is not on screen, for instance).
+  virtual bool cut_key_holes(Tk& /*tk*/, const std::string& /*toplevel*/, std::uint32_t /*key*/) { return false; }
+  // The whole window again, without holes.
+  virtual bool clear_key_holes(Tk& /*tk*/, const std::string& /*toplevel*/) { return false; }
+  // The toplevel as the window system has it now; nullopt when not supported or it has no native
+  // window yet.
+  virtual std::optional<WindowState> window_state(Tk& /*tk*/, const std::string& /*toplevel*/) {
+    return std::nullopt;
+  }
+  // Puts toplevel window, one without frame, directly below toplevel sibling.
+  virtual bool stack_below(Tk& /*tk*/, const std::string& /*window*/, const std::string& /*sibling*/) {
+    return false;
+  }
   // The dark title bar of a framed window, given its toolkit window id.
   virtual bool dark_title_bar(unsigned long /*window*/) { return false; }
   // Keyboard focus for typing into a window that the window manager never focuses (window: the

@@ -12,7 +12,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_window.h"
-#include "support/private_x.h"
+#include "support/private_x_suite.h"
 #include "tk/tk.h"
 #include "ui/appearance/frame_math.h"
 #include "ui/appearance/frame_switch.h"
@@ -27,36 +27,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Window parent_of(Display* d, Window w) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
-  if (children) XFree(children);
-  return parent;
-}
-
-// The root's children from bottom to top.
-std::vector<Window> stacking(Display* d) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  std::vector<Window> out;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) out.assign(children, children + n);
-  if (children) XFree(children);
-  return out;
-}
-
-// The root's child that holds w (w itself, or the window manager's frame around it).
-Window top_ancestor(Display* d, Window w) {
-  const Window root = DefaultRootWindow(d);
-  for (Window p = parent_of(d, w); p != 0 && p != root; p = parent_of(d, w)) w = p;
-  return w;
-}
-
-std::ptrdiff_t stack_index(Display* d, Window w) {
-  const auto order = stacking(d);
-  const Window top = top_ancestor(d, w);
-  return std::find(order.begin(), order.end(), top) - order.begin();
-}
+using test::parent_of;
+using test::stack_index;
 
 int input_rectangles(Display* d, Window w) {
   int count = 0, ordering = 0;
@@ -72,28 +44,8 @@ Window input_focus(Display* d) {
   return focus;
 }
 
-// One X server for all tests of the process: Tk keeps its display connection after a Tk object
-// ends and would find a server of the same name dead. Each test starts the managers it needs.
-class X11Window : public ::testing::Test {
+class X11Window : public test::PrivateXSuite {
  protected:
-  static void SetUpTestSuite() { x_ = new test::PrivateX; }
-  static void TearDownTestSuite() {
-    delete x_;
-    x_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(x_->ok()) << "Xvfb did not start"; }
-  void TearDown() override {
-    x_->stop_compositor();
-    x_->stop_window_manager();
-  }
-
-  // Runs Tk's events until cond holds (10 s at most).
-  bool settle(Tk& tk, const std::function<bool()>& cond) {
-    return test::wait_until([&] {
-      tk.update();
-      return cond();
-    });
-  }
   // Runs Tk's events for a while, for checks that something does not happen.
   void idle(Tk& tk, std::chrono::milliseconds span = 500ms) {
     test::wait_until([&] {
@@ -102,11 +54,7 @@ class X11Window : public ::testing::Test {
     }, span);
   }
   Window client(Tk& tk, const std::string& path) { return *x11::parse_window_id(tk.call({"winfo", "id", path})); }
-  void click(int x, int y) {
-    ASSERT_EQ(x_->run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
-  }
 
-  static inline test::PrivateX* x_ = nullptr;
   std::shared_ptr<Platform> platform_ = make_x11_platform();
 };
 

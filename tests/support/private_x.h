@@ -22,6 +22,7 @@
 // After the standard headers: Xlib's macros (None, True, Status) would break them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace qm::test {
 
@@ -90,6 +91,22 @@ class PrivateX {
   bool stop_compositor() {
     stop(compositor_);
     return !ok() || wait_until([&] { return compositor_owner() == 0; });
+  }
+
+  // The colour the screen shows at (x, y) as 0xRRGGBB (what a screenshot of the root reads);
+  // 0xff000000 when it cannot be read.
+  unsigned long pixel(int x, int y) const {
+    XImage* img = XGetImage(probe_, DefaultRootWindow(probe_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return 0xff000000;
+    const unsigned long p = XGetPixel(img, 0, 0);
+    auto channel = [&](unsigned long mask) {
+      if (!mask) return 0ul;
+      const unsigned long v = (p & mask) / (mask & ~(mask << 1));
+      return v * 255 / (mask / (mask & ~(mask << 1)));
+    };
+    const unsigned long rgb = channel(img->red_mask) << 16 | channel(img->green_mask) << 8 | channel(img->blue_mask);
+    XDestroyImage(img);
+    return rgb;
   }
 
   Window compositor_owner() const {

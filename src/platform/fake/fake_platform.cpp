@@ -1,5 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
+#include <cstdio>
+
 #include "platform/web_link.h"
 
 namespace qm {
@@ -46,6 +48,7 @@ bool FakePlatform::return_input_focus(unsigned long window) {
 std::optional<unsigned long> FakePlatform::window_handle(Tk&, const std::string& toplevel) {
   record("window_handle " + toplevel);
   if (window_ops_fail) return std::nullopt;
+  if (const auto it = window_ids.find(toplevel); it != window_ids.end()) return it->second;
   return window_id;
 }
 bool FakePlatform::set_no_activate(Tk&, const std::string& toplevel, bool on) {
@@ -67,6 +70,31 @@ bool FakePlatform::keep_on_top(Tk&, const std::string& toplevel) {
 std::optional<bool> FakePlatform::compositor_present(Tk&) {
   record("compositor_present");
   return compositor;
+}
+
+bool FakePlatform::layers_supported(Tk&) {
+  record("layers_supported");
+  return layers;
+}
+bool FakePlatform::cut_key_holes(Tk&, const std::string& toplevel, std::uint32_t key) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%06x", static_cast<unsigned>(key & 0xffffff));
+  record("cut_key_holes " + toplevel + " " + hex);
+  return layers && !holes_fail;
+}
+bool FakePlatform::clear_key_holes(Tk&, const std::string& toplevel) {
+  record("clear_key_holes " + toplevel);
+  return layers && !holes_fail;
+}
+std::optional<WindowState> FakePlatform::window_state(Tk&, const std::string& toplevel) {
+  record("window_state " + toplevel);
+  const auto it = window_states.find(toplevel);
+  if (window_ops_fail || it == window_states.end()) return std::nullopt;
+  return it->second;
+}
+bool FakePlatform::stack_below(Tk&, const std::string& window, const std::string& sibling) {
+  record("stack_below " + window + " " + sibling);
+  return !window_ops_fail;
 }
 
 std::vector<std::string> FakePlatform::calls() const {

@@ -1,6 +1,7 @@
 // A platform for tests: scripted answers, recorded calls, no system state touched.
 #pragma once
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,7 +28,13 @@ class FakePlatform : public Platform {
   bool window_ops_fail = false;
   bool capture_exclusion = false;
   std::optional<bool> compositor = true;
-  bool layers = false;  // what layers_supported answers
+  // Colour-key holes: what layers_supported answers, and whether cutting them fails.
+  bool layers = false;
+  bool holes_fail = false;
+  // Handles of single toplevels, in place of window_id.
+  std::map<std::string, unsigned long> window_ids;
+  // What window_state answers for a toplevel; nullopt for one not listed.
+  std::map<std::string, WindowState> window_states;
 
   std::optional<std::string> ui_locale() override { return locale; }
   std::string data_base_dir() override { return base_dir; }
@@ -46,10 +53,15 @@ class FakePlatform : public Platform {
   bool exclude_from_capture(Tk& tk, const std::string& toplevel) override;
   bool keep_on_top(Tk& tk, const std::string& toplevel) override;
   std::optional<bool> compositor_present(Tk& tk) override;
-  bool layers_supported(Tk&) override { return layers; }
+  bool layers_supported(Tk& tk) override;
+  bool cut_key_holes(Tk& tk, const std::string& toplevel, std::uint32_t key) override;
+  bool clear_key_holes(Tk& tk, const std::string& toplevel) override;
+  std::optional<WindowState> window_state(Tk& tk, const std::string& toplevel) override;
+  bool stack_below(Tk& tk, const std::string& window, const std::string& sibling) override;
 
   // What was asked, in order ("beep", "open_link https://...", "set_app_id X",
-  // "take_input_focus 4194336", "set_click_through . on", "compositor_present").
+  // "take_input_focus 4194336", "set_click_through . on", "compositor_present",
+  // "cut_key_holes . 010203", "stack_below .back .").
   std::vector<std::string> calls() const;
 
  private:

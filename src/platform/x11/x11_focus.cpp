@@ -1,23 +1,15 @@
 #include "platform/x11/x11_focus.h"
 
-#include <tk.h>
-
-#include "platform/x11/x_error_trap.h"
 #include "tk/tk.h"
+
+// Last: Xlib's macros would break the headers above.
+#include "platform/x11/x11_xlib.h"
 
 namespace qm {
 namespace {
 
 using x11::ErrorTrap;
-
-// 0 when the window does not exist or is the root.
-Window parent_of(Display* d, Window w) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
-  if (children) XFree(children);
-  return parent;
-}
+using x11::parent_of;
 
 // The wrapper Tk puts around a toplevel's window; 0 when there is none.
 Window wrapper_of(Display* d, Window toplevel) {

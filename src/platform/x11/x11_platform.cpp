@@ -15,6 +15,7 @@
 #include "platform/x11/key_store.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_focus.h"
+#include "platform/x11/x11_layers.h"
 #include "platform/x11/x11_window.h"
 #include "tk/tk.h"
 
@@ -118,9 +119,22 @@ class X11Platform : public Platform {
   // Capture exclusion has no X11 counterpart: the default answers "not supported".
   bool keep_on_top(Tk& tk, const std::string& toplevel) override { return x11::keep_on_top(tk, toplevel); }
   std::optional<bool> compositor_present(Tk& tk) override { return x11::compositor_present(tk); }
+  // The appearance draws holes and back windows only once it cuts them; until then its regions
+  // stay opaque, so the program reports no layers (x11::layers_supported says what the server offers).
+  bool cut_key_holes(Tk& tk, const std::string& toplevel, std::uint32_t key) override {
+    return holes_.cut(tk, toplevel, key);
+  }
+  bool clear_key_holes(Tk& tk, const std::string& toplevel) override { return holes_.clear(tk, toplevel); }
+  std::optional<WindowState> window_state(Tk& tk, const std::string& toplevel) override {
+    return x11::window_state(tk, toplevel);
+  }
+  bool stack_below(Tk& tk, const std::string& window, const std::string& sibling) override {
+    return x11::stack_below(tk, window, sibling);
+  }
 
  private:
   X11Focus focus_;
+  x11::KeyHoles holes_;
 
   static std::string home_dir() {
     std::string home = env_or_empty("HOME");

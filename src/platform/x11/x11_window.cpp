@@ -6,11 +6,9 @@
 #include "tk/tk.h"
 
 // Last: Xlib's macros (None, True, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
-#include <tk.h>
+#include "platform/x11/x11_xlib.h"
 
-#include "platform/x11/x_error_trap.h"
+#include <X11/extensions/shape.h>
 
 namespace qm::x11 {
 namespace {
@@ -49,12 +47,9 @@ std::optional<unsigned long> wrapper_window(Tk& tk, const std::string& toplevel)
     Display* d = display_of(tk);
     const auto client = client_window(tk, toplevel);
     if (!d || !client) return std::nullopt;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
     ErrorTrap trap(d);
-    const Status got = XQueryTree(d, *client, &root, &parent, &children, &count);
-    if (children) XFree(children);
-    if (!trap.ok() || !got || parent == 0 || parent == root) return std::nullopt;  // not wrapped yet
+    const Window parent = parent_of(d, *client);
+    if (!trap.ok() || parent == 0 || parent == DefaultRootWindow(d)) return std::nullopt;  // not wrapped yet
     return parent;
   } catch (const TclError&) {
     return std::nullopt;

@@ -1,0 +1,100 @@
+// Pointer input on the back windows, and the layer log.
+#include <charconv>
+
+#include "base/pytext.h"
+#include "settings/error_log.h"
+#include "settings/settings_file.h"
+#include "tk/tk.h"
+#include "ui/appearance/back_windows.h"
+#include "ui/window/wheel.h"
+
+namespace qm {
+namespace {
+
+// Whether tag is a per-message tag: "m" followed by ASCII digits only.
+bool is_message_tag(const std::string& tag) {
+  if (tag.size() < 2 || tag[0] != 'm') return false;
+  for (std::size_t i = 1; i < tag.size(); ++i)
+    if (tag[i] < '0' || tag[i] > '9') return false;
+  return true;
+}
+
+int int_field(const std::string& text) { return static_cast<int>(py_int(text).value_or(0)); }
+
+}  // namespace
+
+std::optional<long long> back_click_message(const BackClickProbe& p) {
+  if (p.x < 0 || p.y < 0 || p.x >= p.width || p.y >= p.height || !p.line) return std::nullopt;
+  const ScreenRect& l = *p.line;
+  if (p.x < l.left || p.x >= l.left + l.width || p.y < l.top || p.y >= l.top + l.height) return std::nullopt;
+  for (const std::string& tag : p.tags) {
+    if (!is_message_tag(tag)) continue;
+    // The first such tag decides; a number too large for an id is no message.
+    long long id = 0;
+    const auto [end, ec] = std::from_chars(tag.data() + 1, tag.data() + tag.size(), id);
+    if (ec != std::errc() || end != tag.data() + tag.size()) return std::nullopt;
+    return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<BackClickProbe> probe_back_click(Tk& tk, const std::string& text, int x_root, int y_root) {
+  BackClickProbe p;
+  p.x = x_root - static_cast<int>(tk.call_int({"winfo", "rootx", text}));
+  p.y = y_root - static_cast<int>(tk.call_int({"winfo", "rooty", text}));
+  p.width = static_cast<int>(tk.call_int({"winfo", "width", text}));
+  p.height = static_cast<int>(tk.call_int({"winfo", "height", text}));
+  if (p.x < 0 || p.y < 0 || p.x >= p.width || p.y >= p.height) return std::nullopt;
+  const std::string index = "@" + std::to_string(p.x) + "," + std::to_string(p.y);
+  const auto line = tk.call_list({text, "dlineinfo", index});
+  if (line.size() >= 4)
+    p.line = ScreenRect{int_field(line[0]), int_field(line[1]), int_field(line[2]), int_field(line[3])};
+  p.tags = tk.call_list({text, "tag", "names", index});
+  return p;
+}
+
+void bind_back(Tk& tk, const std::string& path, Region region, const BackInput& input) {
+  if (input.wheel) {
+    for (const char* seq : {"<MouseWheel>", "<Button-4>", "<Button-5>"})
+      tk.bind(path, seq, [wheel = input.wheel](const Args& e) {
+        return wheel(wheel_event_delta(e.size() > 0 ? e[0] : "", e.size() > 1 ? e[1] : ""));
+      }, {"%b", "%D"});
+  }
+  auto xy = [](const std::function<void(int, int)>& fn) {
+    return [fn](const Args& e) {
+      if (e.size() >= 2) fn(int_field(e[0]), int_field(e[1]));
+    };
+  };
+  if (region == Region::feed && input.click) tk.bind(path, "<Button-1>", xy(input.click), {"%X", "%Y"});
+  if (region == Region::head) {
+    if (input.drag_start) tk.bind(path, "<ButtonPress-1>", xy(input.drag_start), {"%X", "%Y"});
+    if (input.drag_move) tk.bind(path, "<B1-Motion>", xy(input.drag_move), {"%X", "%Y"});
+    if (input.drag_end) tk.bind(path, "<ButtonRelease-1>", [end = input.drag_end] { end(); });
+  }
+}
+
+std::string layers_block(const LocalTime& t, unsigned long main_handle, const std::vector<LayerLine>& lines) {
+  std::string out = "--- " + format_log_time(t) + "  main=" + std::to_string(main_handle) + "\n";
+  for (const LayerLine& l : lines) {
+    out += region_name(l.region);
+    if (!l.window || l.window->handle == 0) {
+      out += ": no hwnd\n";
+      continue;
+    }
+    const ScreenRect& r = l.window->rect;
+    out += ": hwnd=" + std::to_string(l.window->handle) + " visible=" + (l.window->mapped ? "1" : "0") + " rect=(" +
+           std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.left + r.width) + "," +
+           std::to_string(r.top + r.height) + ") op=" + py_float_repr(l.op) + "\n";
+  }
+  return out;
+}
+
+bool append_layers_log(const std::filesystem::path& path, const std::string& block) noexcept {
+  try {
+    return !path.empty() && append_private_file(path, block);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace qm
