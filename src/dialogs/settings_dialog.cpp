@@ -244,7 +244,10 @@ void SettingsDialog::build_look() {
     return static_cast<int>(tk.call_int({"font", "measure", f, text}));
   });
 
-  for (const auto& [r, text] : rows) {
+  for (const auto& look_row : rows) {
+    // A named copy: a lambda cannot capture a structured binding before C++20's fix reached clang.
+    const auto r = look_row.first;
+    const auto& text = look_row.second;
     const std::string line = row(tcl_list({"2", "0"}));
     row_label(line, text, width);
     const std::string border = new_child(tk, line, "swb");
