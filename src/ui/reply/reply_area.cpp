@@ -139,7 +139,7 @@ bool ReplyComposer::fonts_ready() {
 }
 
 std::string ReplyComposer::foot_bg() const {
-  return hooks_.region_bg ? hooks_.region_bg("foot") : look_bg(pipeline_.s, "panel", PANEL);
+  return hooks_.region_bg ? hooks_.region_bg("foot") : std::string(PANEL);
 }
 
 void ReplyComposer::request_render() {

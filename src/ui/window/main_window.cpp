@@ -29,21 +29,6 @@ void act(const F& action, A... args) {
 
 }  // namespace
 
-std::string look_bg(const Settings& s, const std::string& key, const std::string& fallback) {
-  // Translucent regions and their colour key come with the back windows; until then a region is
-  // drawn in its look colour.
-  const Json* look = s.contains("look") ? &s["look"] : nullptr;
-  if (look && look->is_object() && look->contains(key)) {
-    const Json& rec = (*look)[key];
-    if (rec.is_object() && rec.contains("color") && rec["color"].is_string() &&
-        is_hex_color(rec["color"].get<std::string>()))
-      return rec["color"].get<std::string>();
-  }
-  return fallback;
-}
-
-std::string feed_bg(const Settings& s) { return look_bg(s, "feed", BG); }
-
 MainWindow::MainWindow(Tk& tk, ChatPipeline& pipeline, Scheduler after)
     : tk_(tk), pipeline_(pipeline), after_(std::move(after)) {
   wheel_ok_ = wheel_hover_enabled();
@@ -52,7 +37,8 @@ MainWindow::MainWindow(Tk& tk, ChatPipeline& pipeline, Scheduler after)
 MainWindow::~MainWindow() = default;
 
 std::string MainWindow::region_bg(std::string_view region) const {
-  return region_bg_ ? region_bg_(region) : feed_bg(pipeline_.s);
+  // The appearance owns the looks; before it is wired the window has the program's own colours.
+  return region_bg_ ? region_bg_(region) : std::string(BG);
 }
 
 void MainWindow::_place_window() {

@@ -34,10 +34,6 @@ struct WindowWidgets {
   std::string status_bar, grip, upd, status, banner, banner_x, banner_link, banner_text;
 };
 
-// The colour of the look stored under key ("panel" or "feed"), else fallback.
-std::string look_bg(const Settings& s, const std::string& key, const std::string& fallback);
-// The chat area's background: the feed look's colour, else BG.
-std::string feed_bg(const Settings& s);
 // Tk's native id of a window (`winfo id`); 0 when it has none.
 unsigned long window_id(Tk& tk, const std::string& window);
 
