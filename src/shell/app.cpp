@@ -79,9 +79,7 @@ void App::wire() {
   actions.resize_start = [this](int x, int y) { appearance_->_resize_start(x, y); };
   actions.resize_move = [this](int x, int y) { appearance_->_resize_move(x, y); };
   actions.remember_geometry = [this] { appearance_->_remember_geometry(); };
-  actions.configure = [this] {
-    if (appearance_->has_backs()) appearance_->_sync_backs();
-  };
+  actions.configure = [this] { appearance_->_configured(); };
   actions.build_reply = [this](const std::string& rep) { reply_->build(rep); };
   actions.hint_changed = [this] { view_->_render_status(); };
   window_->set_actions(std::move(actions));
@@ -171,6 +169,7 @@ void App::hand_on(const PollChanges& changes) {
   if (changes.chat_changed || render_wanted_) {
     render_wanted_ = false;
     view_->render();
+    appearance_->request_hole_cut();
   }
 }
 
@@ -186,6 +185,7 @@ void App::flush_render() {
   if (!render_wanted_) return;
   render_wanted_ = false;
   view_->render();
+  appearance_->request_hole_cut();
 }
 
 AppTimer App::after(int ms, std::function<void()> fn, const std::string& where) {

@@ -35,7 +35,8 @@ struct Entry {
 
 struct TimerEntry {
   std::uint64_t id = 0;
-  Tcl_TimerToken token = nullptr;
+  Tcl_TimerToken token = nullptr;  // none for an idle call
+  bool idle = false;
   Callback fn;
   std::string where;
   TimerTable* table = nullptr;
@@ -386,6 +387,16 @@ int on_x_error(ClientData, XErrorEvent* ev) {
   return 0;
 }
 
+void fire_timer(ClientData cd);
+
+// Takes a pending timer or idle call out of Tcl's queue.
+void drop_timer(TimerEntry& te) {
+  if (te.idle)
+    Tcl_CancelIdleCall(fire_timer, &te);
+  else
+    Tcl_DeleteTimerHandler(te.token);
+}
+
 void fire_timer(ClientData cd) {
   auto* te = static_cast<TimerEntry*>(cd);
   TimerTable& table = *te->table;
@@ -494,7 +505,7 @@ void TimerHandle::cancel() {
   check_thread(*table->st);
   auto it = table->timers.find(id_);
   if (it == table->timers.end()) return;
-  Tcl_DeleteTimerHandler(it->second->token);
+  drop_timer(*it->second);
   table->timers.erase(it);
 }
 
@@ -571,7 +582,7 @@ Tk::~Tk() {
   Tk_DeleteGenericHandler(on_x_event, &st);
   // Tk may have let go of its display with the root window; a handler left behind stays harmless.
   if (st.x_errors && st.root_alive) Tk_DeleteErrorHandler(st.x_errors);
-  for (auto& [id, te] : timers_->timers) Tcl_DeleteTimerHandler(te->token);
+  for (auto& [id, te] : timers_->timers) drop_timer(*te);
   timers_->timers.clear();
   timers_.reset();
   if (st.idle_scheduled) Tcl_CancelIdleCall(free_doomed, &st);
@@ -734,19 +745,29 @@ void Tk::tag_delete(const std::string& text, const std::vector<std::string>& tag
       free_command(*st_, n);
 }
 
-TimerHandle Tk::after(int ms, Callback fn, const std::string& where) {
+TimerHandle Tk::schedule(std::optional<int> ms, Callback fn, const std::string& where) {
   check_thread(*st_);
   if (!fn) throw std::invalid_argument("empty callback");
   auto te = std::make_unique<TimerEntry>();
   te->id = timers_->next_id++;
   te->fn = std::move(fn);
-  te->where = where.empty() ? "timer after " + std::to_string(ms) + " ms" : where;
+  te->where = !where.empty() ? where : ms ? "timer after " + std::to_string(*ms) + " ms" : "idle call";
   te->table = timers_.get();
+  te->idle = !ms;
   TimerEntry* raw = te.get();
   const std::uint64_t id = te->id;
   timers_->timers.emplace(id, std::move(te));
-  raw->token = Tcl_CreateTimerHandler(std::max(ms, 0), fire_timer, raw);
+  if (ms)
+    raw->token = Tcl_CreateTimerHandler(std::max(*ms, 0), fire_timer, raw);
+  else
+    Tcl_DoWhenIdle(fire_timer, raw);
   return TimerHandle(timers_, id);
+}
+
+TimerHandle Tk::after(int ms, Callback fn, const std::string& where) { return schedule(ms, std::move(fn), where); }
+
+TimerHandle Tk::after_idle(Callback fn, const std::string& where) {
+  return schedule(std::nullopt, std::move(fn), where);
 }
 
 std::size_t Tk::callback_count() const { return st_->entries.size(); }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -192,6 +193,8 @@ class Tk {
 
   // Runs fn once after ms milliseconds (0: at the next event round).
   TimerHandle after(int ms, Callback fn, const std::string& where = "");
+  // Runs fn once when Tk is next idle, after the redraws already waiting (Tcl's `after idle`).
+  TimerHandle after_idle(Callback fn, const std::string& where = "");
 
   // Number of live registered commands (bindings and -command callbacks, not timers).
   std::size_t callback_count() const;
@@ -224,6 +227,8 @@ class Tk {
   std::unique_ptr<tk_detail::State> st_;
   std::shared_ptr<tk_detail::TimerTable> timers_;
 
+  // A timer after ms milliseconds, or an idle call.
+  TimerHandle schedule(std::optional<int> ms, Callback fn, const std::string& where);
   void bind_impl(const std::string& group, const std::string& owner, Words prefix,
                  const std::string& sequence, Callback fn, const std::vector<std::string>& fields,
                  bool add);

@@ -374,6 +374,7 @@ TEST_F(AppearanceWm, HiddenWindowShowsWhatIsBelowItUnderACompositor) {
   open_game();
   Json s = DEFAULTS();
   s["geometry"] = "480x400+300+300";
+  s["look"]["feed"]["op"] = 100;  // opaque: the screen shows the chat view's own colour
   open_app(s);
   auto strip = test::StripWindow::open();
   ASSERT_TRUE(strip);

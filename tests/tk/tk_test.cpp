@@ -271,6 +271,29 @@ TEST_F(TkTest, CancelledTimerNeverFires) {
   orphan.cancel();
 }
 
+TEST_F(TkTest, IdleCallRunsAfterTheIdleWorkBeforeItAndCanBeCancelled) {
+  std::vector<std::string> order;
+  tk_->call({"after", "idle", tk_->command([&] { order.push_back("tcl idle"); })});
+  TimerHandle kept = tk_->after_idle([&] { order.push_back("idle"); });
+  TimerHandle dropped = tk_->after_idle([&] { order.push_back("cancelled"); });
+  tk_->after(0, [&] { order.push_back("timer"); });
+  EXPECT_TRUE(kept.pending());
+  dropped.cancel();
+  EXPECT_FALSE(dropped.pending());
+  run_until([&] { return order.size() >= 3; });
+  tk_->update();
+  // Timers come before idle work; idle work runs in the order it was asked for.
+  EXPECT_EQ(order, (std::vector<std::string>{"timer", "tcl idle", "idle"}));
+  EXPECT_FALSE(kept.pending());
+  EXPECT_EQ(tk_->timer_count(), 0u);
+  // One left waiting when the Tk object ends never runs.
+  bool ran = false;
+  TimerHandle orphan = tk_->after_idle([&] { ran = true; });
+  tk_.reset();
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(orphan.pending());
+}
+
 TEST_F(TkTest, DestroyedWidgetFreesItsCallbacks) {
   tk_->call({"text", ".keep"});
   tk_->bind(".keep", "<<Keep>>", [] {});

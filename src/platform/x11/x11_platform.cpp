@@ -119,8 +119,7 @@ class X11Platform : public Platform {
   // Capture exclusion has no X11 counterpart: the default answers "not supported".
   bool keep_on_top(Tk& tk, const std::string& toplevel) override { return x11::keep_on_top(tk, toplevel); }
   std::optional<bool> compositor_present(Tk& tk) override { return x11::compositor_present(tk); }
-  // The appearance draws holes and back windows only once it cuts them; until then its regions
-  // stay opaque, so the program reports no layers (x11::layers_supported says what the server offers).
+  bool layers_supported(Tk& tk) override { return x11::layers_supported(tk); }
   bool cut_key_holes(Tk& tk, const std::string& toplevel, std::uint32_t key) override {
     return holes_.cut(tk, toplevel, key);
   }

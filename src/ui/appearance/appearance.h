@@ -2,6 +2,7 @@
 // frame (drag, resize, lock, mode, collapse, quit) and hiding on the addon's request.
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,8 +11,10 @@
 #include "app/chat_pipeline.h"
 #include "app/timers.h"
 #include "tk/tk.h"
+#include "ui/appearance/back_windows.h"
 #include "ui/appearance/font_rules.h"
 #include "ui/appearance/frame_math.h"
+#include "ui/appearance/key_holes.h"
 #include "ui/appearance/looks.h"
 #include "ui/appearance/overlay_state.h"
 #include "ui/reply/reply_composer.h"
@@ -20,16 +23,11 @@
 
 namespace qm {
 
-// The translucent window behind one window region.
-struct BackWindow {
-  std::string path;
-  std::optional<double> op;  // its wanted alpha, 0.0 to 1.0; none: 0.6
-};
-
 class Appearance {
  public:
   Appearance(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatView& view, ReplyComposer& reply,
              Scheduler after);
+  ~Appearance();
 
   // Adds the program's own font files; runs before the toolkit starts.
   static void load_bundled_fonts(Platform& platform, const ProgramPaths& paths);
@@ -57,10 +55,19 @@ class Appearance {
   // The settings window's live preview: the looks in memory only, shown at once.
   void preview_look(const Json& look, const Json& sel);
 
-  // ---- back windows ----
+  // ---- back windows and colour-key holes ----
   void _sync_backs(bool force = false);
-  bool has_backs() const { return !backs_.empty(); }
+  bool has_backs() const { return !backs_->empty(); }
   void destroy_backs();
+  // Button 1 on the feed's back window: the message under the pointer, as a click on its text
+  // in the chat view would select it.
+  void _back_click(int x_root, int y_root);
+  // The main window was drawn anew or changed its size: the holes follow at idle.
+  void request_hole_cut();
+  // <Configure> inside the main window: the back windows and the holes follow.
+  void _configured();
+  const BackWindows& backs() const { return *backs_; }
+  const KeyHoleCuts& holes() const { return *holes_; }
 
   // ---- window styles ----
   std::optional<unsigned long> _hwnd();
@@ -100,6 +107,7 @@ class Appearance {
   void run_overlay_steps(const std::vector<OverlayStep>& steps);
   void overlay_step(OverlayStep step);
   bool widget_exists(const std::string& path);
+  void make_layers();
 
   Tk& tk_;
   ChatPipeline& pipeline_;
@@ -107,7 +115,8 @@ class Appearance {
   ChatView& view_;
   ReplyComposer& reply_;
   Scheduler after_;
-  std::map<std::string, BackWindow> backs_;
+  std::unique_ptr<BackWindows> backs_;
+  std::unique_ptr<KeyHoleCuts> holes_;
   std::optional<LayerSupport> layers_;
   std::optional<BackgroundFamily> bg_family_;
   bool noactivate_ = false;

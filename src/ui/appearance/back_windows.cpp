@@ -249,6 +249,8 @@ void BackWindows::destroy_all() {
   }
 }
 
+void BackWindows::hide_all() { apply_sync(st_->plan.sync(RegionRects{}, false)); }
+
 void BackWindows::_log_layers() {
   State& s = *st_;
   if (s.hooks.layers_log.empty()) return;

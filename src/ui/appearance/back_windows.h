@@ -212,6 +212,9 @@ class BackWindows {
   bool set_click_through(bool on);
   // Every window destroyed, failures passed over.
   void destroy_all();
+  // Every placed window hidden (the main window was withdrawn); the next sync that finds its
+  // region on the screen places it again.
+  void hide_all();
 
   bool empty() const;
   const BackPlanner& plan() const;

@@ -22,7 +22,10 @@ Appearance::Appearance(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatV
       overlay_(pipeline.clock()) {
   // Every start draws with FONT until the setting is resolved.
   set_interface_font(FONT);
+  make_layers();
 }
+
+Appearance::~Appearance() = default;
 
 void Appearance::load_bundled_fonts(Platform& platform, const ProgramPaths& paths) {
   std::error_code ec;

@@ -58,22 +58,21 @@ void Appearance::overlay_step(OverlayStep step) {
   switch (step) {
     case OverlayStep::back_windows_clear:
       // Each back window keeps its wanted alpha for the show.
-      for (auto& [name, back] : backs_) tk.call({"wm", "attributes", back.path, "-alpha", 0.0});
+      backs_->set_overlay_alpha(true);
       break;
     case OverlayStep::root_clear: tk.call({"wm", "attributes", ".", "-alpha", 0.0}); break;
     case OverlayStep::withdraw:
       tk.call({"wm", "withdraw", "."});
-      for (auto& [name, back] : backs_) tk.call({"wm", "withdraw", back.path});
+      // The next sync after the show finds the main window viewable and places them again.
+      backs_->hide_all();
       break;
     case OverlayStep::click_through_on: _click_through(true); break;
     case OverlayStep::click_through_off: _click_through(false); break;
     case OverlayStep::root_opaque: tk.call({"wm", "attributes", ".", "-alpha", 1.0}); break;
     case OverlayStep::deiconify: tk.call({"wm", "deiconify", "."}); break;
     case OverlayStep::back_windows_restore:
-      for (auto& [name, back] : backs_) {
-        tk.call({"wm", "attributes", back.path, "-alpha", back.op.value_or(0.6)});
-        if (tk.call({"wm", "state", back.path}) == "withdrawn") tk.call({"wm", "deiconify", back.path});
-      }
+      backs_->set_overlay_alpha(false);
+      backs_->_sync_backs(false);
       break;
     case OverlayStep::keep_on_top:
       tk.call({"wm", "attributes", ".", "-topmost", true});

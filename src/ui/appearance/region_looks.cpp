@@ -93,13 +93,14 @@ void Appearance::_apply_look() {
   for (std::string_view key : LOOK_KEYS) bg_family_->add(stored_look(pipeline_.s, key, lookup).color);
   layers_.reset();  // a compositing manager may have come or gone since
   const bool layered = _layered();
-  // The colour key itself (holes where CLEAR_KEY shows) comes with the back windows.
   const WindowWidgets& w = window_.widgets();
   if (widget_exists(w.border)) tk.call({w.border, "configure", "-bg", FRAME_OUT});
   if (widget_exists(w.inner)) tk.call({w.inner, "configure", "-bg", FRAME_IN});
   if (widget_exists(w.wrap)) tk.call({w.wrap, "configure", "-bg", layered ? CLEAR_KEY : BG});
   for (Region r : kRegions) _restyle_region(r);
-  _sync_backs(true);
+  // The colour key: holes wherever CLEAR_KEY is drawn, from the next idle on.
+  holes_->set_layered(layered);
+  backs_->_update_backs(region_looks(pipeline_.s, lookup), layer_support());
 }
 
 void Appearance::preview_look(const Json& look, const Json& sel) {
@@ -107,21 +108,6 @@ void Appearance::preview_look(const Json& look, const Json& sel) {
   _apply_look();
   _apply_sel();
   view_.rebuild_tabs();
-}
-
-// ---- back windows: none until they are built ----
-
-void Appearance::_sync_backs(bool) {}
-
-void Appearance::destroy_backs() {
-  for (auto& [name, back] : backs_) {
-    try {
-      tk_.call({"destroy", back.path});
-    } catch (...) {
-      // The next one is destroyed all the same.
-    }
-  }
-  backs_.clear();
 }
 
 }  // namespace qm

@@ -115,13 +115,7 @@ void Appearance::_remember_geometry() {
 
 void Appearance::quit() {
   _remember_geometry();
-  for (auto& [name, back] : backs_) {
-    try {
-      tk_.call({"destroy", back.path});
-    } catch (...) {
-      // The next one is destroyed all the same.
-    }
-  }
+  destroy_backs();
   pipeline_.stop_capture();
   tk_.quit();
 }

@@ -30,7 +30,7 @@ void Appearance::_click_through(bool on) {
     Platform& p = pipeline_.platform();
     bool ok = p.set_click_through(tk_, ".", on);
     // A back window at alpha 0 still takes the pointer; it lets it through as well.
-    for (const auto& [name, back] : backs_) ok = p.set_click_through(tk_, back.path, on) && ok;
+    ok = backs_->set_click_through(on) && ok;
     if (!ok) throw std::runtime_error(std::string("click-through could not be switched ") + (on ? "on" : "off"));
   } catch (...) {
     pipeline_._log_error();

@@ -1,0 +1,44 @@
+// The appearance's see-through regions: its back windows and the colour-key holes of the main
+// window, and the input that reaches the back windows.
+#include "settings/tables.h"
+#include "ui/appearance/appearance.h"
+
+namespace qm {
+
+void Appearance::make_layers() {
+  BackWindowHooks hooks;
+  hooks.region_roots = [this](Region r) { return _region_roots(r); };
+  hooks.overlay_hidden = [this] { return overlay_.hidden(); };
+  hooks.exclude_capture = [this] { return setting_bool(pipeline_.s, "exclude_capture"); };
+  hooks.log_error = [this](const std::string& trace) { pipeline_._log_error(trace); };
+  hooks.input.wheel = [this](long long delta) { return window_._wheel(delta); };
+  hooks.input.click = [this](int x, int y) { _back_click(x, y); };
+  hooks.input.drag_start = [this](int x, int y) { _drag_start(x, y); };
+  hooks.input.drag_move = [this](int x, int y) { _drag_move(x, y); };
+  hooks.input.drag_end = [this] { _remember_geometry(); };
+  hooks.layers_log = pipeline_.options().paths.data_dir / "layers.log";
+  hooks.clock = &pipeline_.clock();
+  backs_ = std::make_unique<BackWindows>(tk_, pipeline_.platform(), after_, std::move(hooks));
+  holes_ = std::make_unique<KeyHoleCuts>(tk_, pipeline_.platform(), after_);
+}
+
+void Appearance::_sync_backs(bool force) { backs_->_sync_backs(force); }
+
+void Appearance::destroy_backs() { backs_->destroy_all(); }
+
+void Appearance::request_hole_cut() { holes_->request_cut(); }
+
+void Appearance::_configured() {
+  if (has_backs()) _sync_backs();
+  request_hole_cut();
+}
+
+void Appearance::_back_click(int x_root, int y_root) {
+  const std::optional<BackClickProbe> probe = probe_back_click(tk_, window_.widgets().text, x_root, y_root);
+  if (!probe) return;
+  const std::optional<long long> id = back_click_message(*probe);
+  if (!id) return;
+  if (MsgPtr m = pipeline_._find_msg(*id); m && !NO_REPLY.contains(m->code)) reply_.click_message(m);
+}
+
+}  // namespace qm
