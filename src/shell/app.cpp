@@ -88,6 +88,7 @@ void App::wire() {
   view_->set_tab_editor([this](std::optional<long long> index) { dialogs_->open_tab_editor(index); });
   view_->set_tick_extra([this] {
     appearance_->_keep_on_top();
+    appearance_->_check_compositor();
     window_->_check_banners();
   });
   window_->set_region_bg([this](std::string_view region) { return appearance_->_region_bg(region); });

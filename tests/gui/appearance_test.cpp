@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/pytext.h"
+#include "settings/error_log.h"
 #include "support/app_harness.h"
 #include "support/fake_capture.h"
 #include "ui/window/colors.h"
@@ -243,7 +244,7 @@ TEST_F(AppearanceTest, ColourKeyHolesOnlyWhereThePlatformCutsThem) {
     int feed_op;
     bool hole;
   } cases[] = {
-      {false, true, 60, false}, {false, true, 0, false},  // no holes on this platform yet
+      {false, true, 60, false}, {false, true, 0, false},  // a platform without holes
       {true, true, 60, true},   {true, true, 0, true},    {true, true, 100, false},
       {true, false, 60, false},                           // no compositor: painted opaque
       {true, false, 0, true},                             // a bare hole needs none
@@ -265,6 +266,161 @@ TEST_F(AppearanceTest, ColourKeyHolesOnlyWhereThePlatformCutsThem) {
     // The fill stays opaque over a hole.
     EXPECT_EQ(tk().call({w().text, "tag", "cget", "selected", "-background"}), SEL);
   }
+}
+
+// ---- see-through regions ----
+
+// Both looks translucent on a platform with holes and a compositor, as the program starts.
+class SeeThroughTest : public AppearanceTest {
+ protected:
+  App& begin_translucent(int panel_op = 50, int feed_op = 40) {
+    platform->layers = true;
+    platform->compositor = true;
+    // The back windows the first start makes, in the order of the regions.
+    for (const auto& [path, id] : {std::pair{".qmback_head1", 0x2001ul}, {".qmback_feed2", 0x2002ul},
+                                   {".qmback_foot3", 0x2003ul}}) {
+      platform->window_ids[path] = id;
+      platform->window_states[path] = WindowState{id, true, {10, 20, 300, 40}};
+    }
+    Json s = DEFAULTS();
+    s["look"] = look_of("#203040", panel_op, "#102030", feed_op);
+    return begin(s);
+  }
+  long cuts() { return count_calls("cut_key_holes . 010203"); }
+  std::vector<std::string> back_paths() {
+    std::vector<std::string> out;
+    for (const BackRecord& b : look().backs().plan().backs()) out.push_back(look().backs().path_of(b.id));
+    return out;
+  }
+};
+
+TEST_F(SeeThroughTest, AStartWithBothLooksTranslucentSetsUpThreeBackWindowsAndLogsEach) {
+  begin_translucent();
+  const double made = clock->now();
+  EXPECT_EQ(back_paths(), (std::vector<std::string>{".qmback_head1", ".qmback_feed2", ".qmback_foot3"}));
+  advance(0.1);
+  for (const char* back : {".qmback_head1", ".qmback_feed2", ".qmback_foot3"}) {
+    EXPECT_EQ(tk().call({"wm", "attributes", back, "-alpha"}), back == std::string(".qmback_feed2") ? "0.4" : "0.5");
+    EXPECT_TRUE(called(std::string("stack_below ") + back + " .")) << back;
+  }
+  const std::string top = "--- " + format_log_time(clock->local(made + 0.05)) + "  main=4096\n";
+  const std::string head = "head: hwnd=8193 visible=1 rect=(10,20,310,60) op=0.5\n";
+  const std::string feed = "feed: hwnd=8194 visible=1 rect=(10,20,310,60) op=0.4\n";
+  const std::string foot = "foot: hwnd=8195 visible=1 rect=(10,20,310,60) op=0.5\n";
+  EXPECT_EQ(test::read_file(data() / "layers.log"), top + head + "feed: no hwnd\nfoot: no hwnd\n" +  //
+                                                        top + head + feed + "foot: no hwnd\n" +  //
+                                                        top + head + feed + foot);
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
+TEST_F(SeeThroughTest, HolesAreCutOnceAfterEachRedrawOnTheTickAndResetWhenTheLooksTurnOpaque) {
+  begin_translucent(100, 0);  // a bare hole in the feed: no back window, and so no back-window tick
+  tk().update();
+  EXPECT_TRUE(look().backs().empty());
+  ASSERT_GE(cuts(), 1) << "cut at the first idle";
+
+  // A poll that adds a line redraws the chat view once, and the holes follow once.
+  long before = cuts();
+  app->pipeline().incoming().put(frame(7, "Dwalin", "Wer kommt mit in die Mine?"));
+  app->_poll_once();
+  tk().update();
+  EXPECT_EQ(cuts(), before + 1);
+  tk().update();
+  EXPECT_EQ(cuts(), before + 1) << "nothing drawn, nothing cut";
+
+  // What changes without telling (the status line, a hint) is caught by the tick.
+  before = cuts();
+  advance(0.26);
+  EXPECT_GE(cuts(), before + 1);
+
+  look().preview_look(look_of("#203040", 100, "#102030", 100), sel_of(SEL, 100));
+  tk().update();
+  EXPECT_EQ(count_calls("clear_key_holes ."), 1);
+  before = cuts();
+  app->pipeline().incoming().put(frame(7, "Dwalin", "Noch jemand?"));
+  app->_poll_once();
+  advance(1.0);
+  EXPECT_EQ(cuts(), before) << "an opaque window is not cut";
+  EXPECT_EQ(count_calls("clear_key_holes ."), 1) << "the shape is reset once";
+}
+
+TEST_F(SeeThroughTest, HiddenOverlayClearsTheBackWindowsAndLetsClicksThroughThem) {
+  begin_translucent();
+  advance(0.1);
+  meta("overlay:hide");
+  for (const std::string& back : back_paths()) {
+    EXPECT_EQ(tk().call({"wm", "attributes", back, "-alpha"}), "0.0") << back;
+    EXPECT_TRUE(called("set_click_through " + back + " on")) << back;
+  }
+  meta("overlay:show");
+  for (const std::string& back : back_paths()) {
+    EXPECT_EQ(tk().call({"wm", "attributes", back, "-alpha"}), back == ".qmback_feed2" ? "0.4" : "0.5") << back;
+    EXPECT_TRUE(called("set_click_through " + back + " off")) << back;
+  }
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
+TEST_F(SeeThroughTest, WithoutACompositorOnlyBareHolesAndNoBackWindows) {
+  platform->compositor = false;
+  Json s = DEFAULTS();
+  s["look"] = look_of("#203040", 50, "#102030", 0);
+  platform->layers = true;
+  begin(s);
+  advance(0.1);
+  EXPECT_TRUE(look().backs().empty());
+  EXPECT_EQ(cget(w().head, "-bg"), "#203040") << "translucency needs a compositor: opaque";
+  EXPECT_EQ(cget(w().text, "-bg"), CLEAR_KEY) << "a bare hole needs none";
+  EXPECT_GE(cuts(), 1);
+}
+
+TEST_F(SeeThroughTest, ACompositorThatComesOrGoesIsFollowedWithinASecond) {
+  platform->compositor = false;
+  platform->layers = true;
+  Json s = DEFAULTS();
+  s["look"] = look_of("#203040", 100, "#102030", 60);
+  begin(s);
+  EXPECT_EQ(cget(w().text, "-bg"), "#102030");
+  platform->compositor = true;
+  advance(1.05);
+  EXPECT_EQ(cget(w().text, "-bg"), CLEAR_KEY);
+  for (const std::string& item : tab_bar_items()) EXPECT_EQ(cget(item, "-bg"), CLEAR_KEY) << item;
+  EXPECT_EQ(back_paths().size(), 1u) << "the feed's";
+  platform->compositor = false;
+  advance(1.05);
+  EXPECT_EQ(cget(w().text, "-bg"), "#102030");
+  EXPECT_TRUE(look().backs().empty());
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
+TEST_F(SeeThroughTest, AClickOnTheFeedsBackWindowSelectsTheMessageWhoseTextIsThere) {
+  begin_translucent();
+  advance(0.1);
+  app->pipeline().incoming().put(frame(7, "Dwalin", "Wer kommt mit in die Mine?"));
+  app->_poll_once();
+  tk().update();
+  MsgPtr dwalin;
+  for (const MsgPtr& m : app->pipeline().msgs)
+    if (m->sender == "Dwalin") dwalin = m;
+  ASSERT_TRUE(dwalin);
+
+  // A point on a character of the line, and one below the last line.
+  const auto point_at = [&](const std::string& needle) {
+    const std::string index = tk().call({w().text, "search", needle, "1.0"});
+    const std::vector<std::string> box = tk().call_list({w().text, "bbox", index});
+    EXPECT_EQ(box.size(), 4u) << needle;
+    return std::pair{static_cast<int>(tk().call_int({"winfo", "rootx", w().text}) + py_int(box.at(0)).value_or(0) + 1),
+                     static_cast<int>(tk().call_int({"winfo", "rooty", w().text}) + py_int(box.at(1)).value_or(0) + 1)};
+  };
+  const auto [x, y] = point_at("Mine");
+  look()._back_click(x, y);
+  EXPECT_EQ(app->reply().target_ptr(), dwalin);
+  look()._back_click(x, y);
+  EXPECT_EQ(app->reply().target_ptr(), nullptr) << "a second click clears the target";
+  const int below = static_cast<int>(tk().call_int({"winfo", "rooty", w().text}) +
+                                     tk().call_int({"winfo", "height", w().text}) - 3);
+  look()._back_click(x, below);
+  EXPECT_EQ(app->reply().target_ptr(), nullptr) << "empty space below the last line";
+  EXPECT_EQ(log_entries(), 0) << error_log();
 }
 
 // ---- window styles ----

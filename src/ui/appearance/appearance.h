@@ -66,6 +66,9 @@ class Appearance {
   void request_hole_cut();
   // <Configure> inside the main window: the back windows and the holes follow.
   void _configured();
+  // Run by the once-a-second tick: a compositing manager that came or went since the looks
+  // were applied changes what a translucent look can show, so they are applied again.
+  void _check_compositor();
   const BackWindows& backs() const { return *backs_; }
   const KeyHoleCuts& holes() const { return *holes_; }
 

@@ -1,5 +1,7 @@
 // The appearance's see-through regions: its back windows and the colour-key holes of the main
 // window, and the input that reaches the back windows.
+#include <algorithm>
+
 #include "settings/tables.h"
 #include "ui/appearance/appearance.h"
 
@@ -31,6 +33,24 @@ void Appearance::request_hole_cut() { holes_->request_cut(); }
 void Appearance::_configured() {
   if (has_backs()) _sync_backs();
   request_hole_cut();
+}
+
+void Appearance::_check_compositor() {
+  if (!layers_ || !layers_->holes || overlay_.hidden()) return;
+  bool present = false;
+  try {
+    present = pipeline_.platform().compositor_present(tk_).value_or(false);
+  } catch (...) {
+    return;
+  }
+  if (present == layers_->translucency) return;
+  layers_->translucency = present;
+  const RegionLooks looks = region_looks(pipeline_.s, color_lookup());
+  // Only a look between 1 and 99 % shows differently.
+  if (std::none_of(looks.begin(), looks.end(), [](const Look& l) { return l.op > 0 && l.op < 100; })) return;
+  _apply_look();
+  _apply_sel();
+  view_.rebuild_tabs();
 }
 
 void Appearance::_back_click(int x_root, int y_root) {
