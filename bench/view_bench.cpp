@@ -5,6 +5,7 @@
 // the drawn view up to date, and the tag ranges of a rewrite.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/app_harness.h"
 
 #include "app/records.h"
+#include "platform/platform.h"
 #include "settings/i18n.h"
 #include "tk/tk.h"
 #include "ui/view/layout.h"
@@ -224,8 +226,50 @@ void BM_PollTwentyWhispers(benchmark::State& state) {
     state.SkipWithError("the newest whisper is not the reply target");
 }
 
+// A poll that takes one chat line into the default 480x400 window with its translucent feed, on
+// the X11 platform: the chat view drawn once and the colour-key holes cut again once, at idle.
+// Translucency needs a compositing manager on the display (xcompmgr); without one the feed is
+// opaque and nothing is cut, which the label says.
+void BM_ShapedPollAddsLine(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("needs an X server (DISPLAY)");
+    return;
+  }
+  qm::test::AppHarness h;
+  qm::Json s = qm::DEFAULTS();
+  s["onboarded"] = true;
+  s["geometry"] = "480x400+100+100";
+  h.write_settings(s);
+  qm::AppOptions o = h.options();
+  o.platform = qm::make_x11_platform();
+  o.start_threads = false;
+  h.app = std::make_unique<qm::App>(std::move(o));
+  qm::App& app = *h.app;
+  for (int i = 0; i < 40; ++i)
+    app.pipeline().incoming().put(qm::test::ProgramFixture::frame(7, "Dwalin", "Wer kommt mit? " + std::to_string(i)));
+  app._poll_once();
+  app.root().update();
+  const long long cuts_before = app.appearance().holes().cuts();
+  int n = 0;
+  for (auto _ : state) {
+    app.pipeline().incoming().put(
+        qm::test::ProgramFixture::frame(7, "Player" + std::to_string(n % 17), "Suche Gruppe für die Minen " + std::to_string(n)));
+    ++n;
+    app._poll_once();
+    app.root().update();
+    state.PauseTiming();
+    app.pipeline().jobs().drain();
+    state.ResumeTiming();
+  }
+  const bool layered = app.appearance().holes().layered();
+  state.counters["cuts_per_poll"] =
+      static_cast<double>(app.appearance().holes().cuts() - cuts_before) / static_cast<double>(std::max(n, 1));
+  state.SetLabel(layered ? "layered" : "opaque: no compositing manager");
+}
+
 }  // namespace
 
+BENCHMARK(BM_ShapedPollAddsLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PollTwentyWhispers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render500Full)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render500Compact)->Unit(benchmark::kMillisecond);
