@@ -15,6 +15,9 @@ namespace qm::test {
 // What xclip prints; nullopt when it fails or hangs. Tk serves the selection from its event loop,
 // so the loop turns while xclip waits for the answer.
 inline std::optional<std::string> paste(Tk& tk, const TempDir& dir) {
+  // Tk's claim of the clipboard may still wait in its output buffer; xclip asking first would
+  // find no owner at all.
+  tk.update();
   const std::string out = (dir / "paste.txt").string();
   ProgramChild xclip({"/usr/bin/xclip", "-o", "-selection", "clipboard"}, {}, out);
   if (!xclip.started()) return std::nullopt;
