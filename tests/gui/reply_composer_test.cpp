@@ -482,6 +482,18 @@ TEST_F(ReplyTest, SuggestionPanelFromWaitingToChipsAndFolded) {
   hover(chips[0], false);
   EXPECT_EQ(app->window().hover_hint(), "");
   EXPECT_EQ(cget(chips[0], "-bg"), CHIP);
+  // Chips drawn anew under the pointer take their hint with them; another widget's stays.
+  hover(chips[1], true);
+  reply().render_suggestions();
+  EXPECT_EQ(app->window().hover_hint(), "");
+  const std::string& lock = app->window().widgets().btn_lock;
+  hover(lock, true);
+  const std::string lock_hint = app->window().hover_hint();
+  ASSERT_FALSE(lock_hint.empty());
+  reply().render_suggestions();
+  EXPECT_EQ(app->window().hover_hint(), lock_hint);
+  hover(lock, false);
+  chips = children(w().sugg_frame);
 
   // Funnier ones: the shown replies are to be avoided; a second request waits for the first.
   std::vector<std::string> regen = children(chips[2]);

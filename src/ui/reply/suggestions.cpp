@@ -86,14 +86,9 @@ void ReplyComposer::render_suggestions() {
                "-justify", "left", "-padx", 8, "-pady", 3, "-cursor", "hand2", "-wraplength", width});
       tk.call({"pack", chip, "-fill", "x", "-pady", tcl_list({"2", "0"})});
       tk.bind(chip, "<Button-1>", [this, o] { pick_suggestion(o); });
-      tk.bind(chip, "<Enter>", [this, chip, hint = pipeline_.t("tip_copy_opt") + o.reply] {
-        tk_.call({chip, "configure", "-bg", LINE});
-        window_._set_hint(hint);
-      });
-      tk.bind(chip, "<Leave>", [this, chip] {
-        tk_.call({chip, "configure", "-bg", CHIP});
-        window_._set_hint("");
-      });
+      tk.bind(chip, "<Enter>", [this, chip] { tk_.call({chip, "configure", "-bg", LINE}); });
+      tk.bind(chip, "<Leave>", [this, chip] { tk_.call({chip, "configure", "-bg", CHIP}); });
+      window_._tip(chip, pipeline_.t("tip_copy_opt") + o.reply);
     }
   }
   _regen_row(f);

@@ -62,8 +62,10 @@ class MainWindow {
   bool wheel_ok() const { return wheel_ok_; }
 
   // ---- hover hints ----
+  // The hint shows while the pointer is over widget, and goes with the widget.
   void _tip(const std::string& widget, const std::string& text);
-  void _set_hint(const std::string& text);
+  // owner: the widget whose hint it is, if any.
+  void _set_hint(const std::string& text, const std::string& owner = "");
   const std::string& hover_hint() const { return hover_hint_; }
 
   // ---- scrolling ----
@@ -118,6 +120,7 @@ class MainWindow {
   bool collapsed_ = false;
   bool banner_held_ = false;  // a banner was showing when the window collapsed
   std::string hover_hint_;
+  std::string hint_owner_;
   std::optional<std::string> banner_url_;
   std::shared_ptr<UpdateSlot> update_info_;
   AppTimer onboard_job_;

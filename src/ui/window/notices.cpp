@@ -19,12 +19,17 @@ namespace qm {
 // ---- hover hints ----
 
 void MainWindow::_tip(const std::string& widget, const std::string& hint) {
-  tk_.bind(widget, "<Enter>", [this, hint] { _set_hint(hint); }, {}, true);
+  tk_.bind(widget, "<Enter>", [this, widget, hint] { _set_hint(hint, widget); }, {}, true);
   tk_.bind(widget, "<Leave>", [this] { _set_hint(""); }, {}, true);
+  // A widget destroyed under the pointer gets no <Leave>: its hint would stay.
+  tk_.bind(widget, "<Destroy>", [this, widget] {
+    if (hint_owner_ == widget) _set_hint("");
+  }, {}, true);
 }
 
-void MainWindow::_set_hint(const std::string& hint) {
+void MainWindow::_set_hint(const std::string& hint, const std::string& owner) {
   hover_hint_ = hint;
+  hint_owner_ = hint.empty() ? std::string() : owner;
   if (actions_.hint_changed) actions_.hint_changed();
 }
 
