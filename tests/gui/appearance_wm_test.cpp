@@ -10,14 +10,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "base/pytext.h"
-#include "platform/x11/x11_window.h"
-#include "support/app_harness.h"
 #include "support/strip_encoder.h"
-#include "support/tk_wait.h"
 #include "ui/appearance/frame_math.h"
 // Last: they bring Xlib's macros.
-#include "support/private_x.h"
+#include "support/app_on_x.h"
 #include "support/program_child.h"
 
 namespace qm {
@@ -25,25 +21,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One X server for the whole program: Tk keeps its display connection after a Tk object ends.
-class AppearanceWm : public ::testing::Test, public test::AppHarness {
+class AppearanceWm : public test::AppOnX {
  protected:
-  static void SetUpTestSuite() { x_ = new test::PrivateX; }
-  static void TearDownTestSuite() {
-    delete x_;
-    x_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
-    ASSERT_TRUE(x_->start_window_manager());
+    AppOnX::SetUp();
+    if (HasFatalFailure()) return;
     exe_ = test::program_path();
-  }
-  void TearDown() override {
-    app.reset();
-    if (game_) XDestroyWindow(x_->probe(), game_);
-    XSync(x_->probe(), False);
-    x_->stop_compositor();
-    x_->stop_window_manager();
   }
 
   Json saved_geometry() {
@@ -52,11 +35,6 @@ class AppearanceWm : public ::testing::Test, public test::AppHarness {
   }
   bool wait_for(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s) {
     return test::wait_until(cond, limit);
-  }
-  void xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> cmd{"xdotool"};
-    cmd.insert(cmd.end(), args.begin(), args.end());
-    ASSERT_EQ(x_->run(cmd), 0);
   }
   // Presses at (x, y), moves the pointer in steps by (dx, dy) and releases.
   void drag(int x, int y, int dx, int dy) {
@@ -67,78 +45,6 @@ class AppearanceWm : public ::testing::Test, public test::AppHarness {
     args.insert(args.end(), {"mouseup", "1"});
     xdotool(args);
   }
-  // The root position and size of an X window.
-  struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-  };
-  Rect rect_of(Window w) {
-    Display* d = x_->probe();
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(d, w, &a)) return {};
-    Window child = 0;
-    int x = 0, y = 0;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-    return {x, y, a.width, a.height};
-  }
-  bool mapped(Window w) {
-    XWindowAttributes a{};
-    return XGetWindowAttributes(x_->probe(), w, &a) && a.map_state == IsViewable;
-  }
-  // The colour of one screen pixel, "#rrggbb", read by another client.
-  std::string pixel(int x, int y) {
-    const std::string out = test::command_output("import -window root -crop 1x1+" + std::to_string(x) + "+" +
-                                                 std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
-    const std::size_t hash = out.find('#', out.find('\n'));
-    return hash == std::string::npos ? "" : py_lower(out.substr(hash, 7));
-  }
-
-  // A red window below everything, standing for the game; it counts the presses it gets.
-  void open_game() {
-    Display* d = x_->probe();
-    XSetWindowAttributes attrs{};
-    attrs.override_redirect = True;
-    attrs.background_pixel = 0xff0000;
-    attrs.event_mask = ButtonPressMask;
-    game_ = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1280, 800, 0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
-    XMapWindow(d, game_);
-    XSync(d, False);
-  }
-  int game_presses() {
-    Display* d = x_->probe();
-    XSync(d, False);
-    XEvent ev;
-    while (XCheckWindowEvent(d, game_, ButtonPressMask, &ev)) ++presses_;
-    return presses_;
-  }
-  // A click at (x, y) while the application's events run; whether the game got it.
-  bool click_reaches_game(int x, int y) {
-    const int before = game_presses();
-    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-    for (int i = 0; i < 20; ++i) {
-      if (app) app->root().update();
-      std::this_thread::sleep_for(10ms);
-    }
-    return game_presses() > before;
-  }
-
-  // The application with the X11 platform, Tk's own timers and the capture thread.
-  App& open_app(Json s, std::shared_ptr<Clock> with_clock = nullptr) {
-    s["onboarded"] = true;
-    write_settings(s);
-    // The program's icons, as the build puts them beside the program.
-    if (const char* src = std::getenv("QM_SOURCE_DIR"); src && !std::filesystem::exists(dir / "program" / "icons"))
-      std::filesystem::copy(std::filesystem::path(src) / "resources" / "icons", dir / "program" / "icons",
-                            std::filesystem::copy_options::recursive);
-    AppOptions o = options(false);
-    o.platform = make_x11_platform();
-    o.clock = std::move(with_clock);
-    o.timers = nullptr;
-    o.start_threads = false;
-    app = std::make_unique<App>(std::move(o));
-    EXPECT_TRUE(pump([&] { return app->root().call_int({"winfo", "viewable", app->window().widgets().head}) == 1; }));
-    return *app;
-  }
   // The application at 480x400+200+150, framed by openbox or not, once it has that size.
   bool open_sized(bool framed) {
     Json s = DEFAULTS();
@@ -147,10 +53,6 @@ class AppearanceWm : public ::testing::Test, public test::AppHarness {
     open_app(s);
     return pump([&] { return app->root().call_int({"winfo", "height", "."}) == 400; });
   }
-  bool pump(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s) {
-    return test::run_events_until(app->root(), cond, limit);
-  }
-  Window wrapper() { return *x11::wrapper_window(app->root(), "."); }
   // Sends an addon control line through the screen, the capture thread and the poll.
   void control_line(test::StripWindow& strip, const std::string& text, const std::function<bool()>& then) {
     test::StripStyle style;
@@ -158,24 +60,8 @@ class AppearanceWm : public ::testing::Test, public test::AppHarness {
     strip.show(test::frame_bytes(++seq_, 0, "QuillmotChat", text), style, test::Edge::top, 30, 20, 900);
     EXPECT_TRUE(pump(then, 20s)) << text << ": " << app->pipeline().capture()->last_error();
   }
-  void shoot(const std::string& name, const Rect& r) {
-    const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-    if (!dir) return;
-    xdotool({"mousemove", "1", "1"});  // no hover hint, no hover colour
-    for (int i = 0; i < 10; ++i) {
-      app->root().update();
-      std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_EQ(x_->run({"import", "-window", "root", "-crop",
-                       std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y),
-                       std::string(dir) + "/" + name}),
-              0);
-  }
 
-  static inline test::PrivateX* x_ = nullptr;
   std::filesystem::path exe_;
-  Window game_ = 0;
-  int presses_ = 0;
   std::uint16_t seq_ = 100;
 };
 

@@ -96,17 +96,29 @@ class PrivateX {
   // The colour the screen shows at (x, y) as 0xRRGGBB (what a screenshot of the root reads);
   // 0xff000000 when it cannot be read.
   unsigned long pixel(int x, int y) const {
-    XImage* img = XGetImage(probe_, DefaultRootWindow(probe_), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return 0xff000000;
-    const unsigned long p = XGetPixel(img, 0, 0);
-    auto channel = [&](unsigned long mask) {
+    const std::vector<unsigned long> one = pixels(x, y, 1, 1);
+    return one.empty() ? 0xff000000 : one[0];
+  }
+  // The colours of the w x h area at (x, y) as 0xRRGGBB, row by row; empty when it cannot be read.
+  std::vector<unsigned long> pixels(int x, int y, int w, int h) const {
+    XImage* img = XGetImage(probe_, DefaultRootWindow(probe_), x, y, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!img) return {};
+    auto channel = [](unsigned long p, unsigned long mask) {
       if (!mask) return 0ul;
       const unsigned long v = (p & mask) / (mask & ~(mask << 1));
       return v * 255 / (mask / (mask & ~(mask << 1)));
     };
-    const unsigned long rgb = channel(img->red_mask) << 16 | channel(img->green_mask) << 8 | channel(img->blue_mask);
+    std::vector<unsigned long> out;
+    out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int yy = 0; yy < h; ++yy)
+      for (int xx = 0; xx < w; ++xx) {
+        const unsigned long p = XGetPixel(img, xx, yy);
+        out.push_back(channel(p, img->red_mask) << 16 | channel(p, img->green_mask) << 8 |
+                      channel(p, img->blue_mask));
+      }
     XDestroyImage(img);
-    return rgb;
+    return out;
   }
 
   Window compositor_owner() const {

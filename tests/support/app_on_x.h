@@ -1,0 +1,151 @@
+// The running application with the X11 platform on an X server of the test program's own, with
+// openbox (and xcompmgr where a test starts it) and a red window below everything standing for
+// the game: what the screen shows, where clicks go, screenshots. One suite per test program: the
+// server lives as long as the suite, and Tk keeps its display connection after a Tk object ends.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/x11/x11_window.h"
+#include "support/app_harness.h"
+#include "support/tk_wait.h"
+// Last: it brings Xlib's macros.
+#include "support/private_x.h"
+
+namespace qm::test {
+
+class AppOnX : public ::testing::Test, public AppHarness {
+ protected:
+  static void SetUpTestSuite() { x_ = new PrivateX; }
+  static void TearDownTestSuite() {
+    delete x_;
+    x_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+    ASSERT_TRUE(x_->start_window_manager());
+  }
+  void TearDown() override {
+    app.reset();
+    if (game_) XDestroyWindow(x_->probe(), game_);
+    XSync(x_->probe(), False);
+    x_->stop_compositor();
+    x_->stop_window_manager();
+  }
+
+  void xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> cmd{"xdotool"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    ASSERT_EQ(x_->run(cmd), 0);
+  }
+
+  // The root position and size of an X window, or an area of the screen.
+  struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  Rect rect_of(Window w) {
+    Display* d = x_->probe();
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return {};
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+  }
+  bool mapped(Window w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(x_->probe(), w, &a) && a.map_state == IsViewable;
+  }
+  // The colour of one screen pixel, "#rrggbb", read from the root window by another client.
+  std::string pixel(int x, int y) {
+    const unsigned long rgb = x_->pixel(x, y);
+    if (rgb > 0xffffff) return "";
+    char out[8];
+    std::snprintf(out, sizeof out, "#%06lx", rgb);
+    return out;
+  }
+
+  // A red window below everything, standing for the game; it counts the presses it gets.
+  void open_game() {
+    Display* d = x_->probe();
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = 0xff0000;
+    attrs.event_mask = ButtonPressMask;
+    game_ = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1280, 800, 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
+    XMapWindow(d, game_);
+    XSync(d, False);
+  }
+  int game_presses() {
+    Display* d = x_->probe();
+    XSync(d, False);
+    XEvent ev;
+    while (XCheckWindowEvent(d, game_, ButtonPressMask, &ev)) ++presses_;
+    return presses_;
+  }
+  // A click at (x, y) while the application's events run; whether the game got it.
+  bool click_reaches_game(int x, int y) {
+    const int before = game_presses();
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    for (int i = 0; i < 20; ++i) {
+      if (app) app->root().update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return game_presses() > before;
+  }
+
+  // The application with the X11 platform, Tk's own timers and no threads.
+  App& open_app(Json s, std::shared_ptr<Clock> with_clock = nullptr) {
+    s["onboarded"] = true;
+    write_settings(s);
+    // The program's icons, as the build puts them beside the program.
+    if (const char* src = std::getenv("QM_SOURCE_DIR"); src && !std::filesystem::exists(dir / "program" / "icons"))
+      std::filesystem::copy(std::filesystem::path(src) / "resources" / "icons", dir / "program" / "icons",
+                            std::filesystem::copy_options::recursive);
+    AppOptions o = options(false);
+    o.platform = make_x11_platform();
+    o.clock = std::move(with_clock);
+    o.timers = nullptr;
+    o.start_threads = false;
+    app = std::make_unique<App>(std::move(o));
+    EXPECT_TRUE(pump([&] { return app->root().call_int({"winfo", "viewable", app->window().widgets().head}) == 1; }));
+    return *app;
+  }
+  // Runs the application's events until cond holds.
+  bool pump(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return run_events_until(app->root(), cond, limit);
+  }
+  Window wrapper() { return *x11::wrapper_window(app->root(), "."); }
+
+  // A screenshot of r as QM_SCREENSHOT_DIR/name, when that is set; the pointer is moved out of
+  // the way first (no hover hint, no hover colour).
+  void shoot(const std::string& name, const Rect& r) {
+    const char* dir = std::getenv("QM_SCREENSHOT_DIR");
+    if (!dir) return;
+    xdotool({"mousemove", "1", "1"});
+    for (int i = 0; i < 10; ++i) {
+      app->root().update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(x_->run({"import", "-window", "root", "-crop",
+                       std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y),
+                       std::string(dir) + "/" + name}),
+              0);
+  }
+
+  static inline PrivateX* x_ = nullptr;
+  Window game_ = 0;
+  int presses_ = 0;
+};
+
+}  // namespace qm::test
