@@ -15,8 +15,31 @@ ScreenPos dialog_position(int main_x, int main_y, int width, int height, int scr
   ScreenPos p;
   p.x = main_x - width - 12;
   if (p.x < 0) p.x = main_x + 40;
-  p.y = std::max(0, std::min(main_y, screen_height - height - 60));
+  p.y = dialog_top(main_y, height, screen_height);
   return p;
+}
+
+int dialog_top(int y, int height, int screen_height) {
+  return std::max(0, std::min(y, screen_height - height - kDialogScreenMargin));
+}
+
+AreaFit scroll_area_fit(int content, int footer, int screen_height) {
+  const int room = screen_height - kDialogScreenMargin - footer;
+  if (content <= room) return {content, false};
+  return {std::max(room, kMinScrollArea), true};
+}
+
+std::optional<double> scroll_to_show(int row_top, int row_height, int view_top, int view, int content, int pad) {
+  if (content <= 0 || view <= 0) return std::nullopt;
+  const int row_bottom = row_top + row_height;
+  if (row_top >= view_top && row_bottom <= view_top + view) return std::nullopt;
+  int top = row_top;
+  if (row_height < view) {
+    const int p = std::min(pad, (view - row_height) / 2);
+    top = row_top < view_top ? row_top - p : row_bottom + p - view;
+  }
+  top = std::clamp(top, 0, std::max(0, content - view));
+  return static_cast<double>(top) / content;
 }
 
 std::vector<GridCell> grid_cells(std::size_t count) {

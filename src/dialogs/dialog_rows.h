@@ -3,6 +3,7 @@
 // the rows of numbered channels and the list of chats that are not translated automatically.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,10 +19,33 @@ struct ScreenPos {
   bool operator==(const ScreenPos&) const = default;
 };
 
+// What a dialog leaves free under it, for the desktop's panel and the window frame.
+inline constexpr int kDialogScreenMargin = 60;
+
 // Left of the main window with a 12-pixel gap, or overlapping it 40 pixels in from its left edge
 // when there is no room; top-aligned with it, but lifted so that 60 pixels stay free under the
 // dialog, and never above the top of the screen.
 ScreenPos dialog_position(int main_x, int main_y, int width, int height, int screen_height);
+// The top edge of a dialog of that height wanted at y, lifted as dialog_position lifts it.
+int dialog_top(int y, int height, int screen_height);
+
+// The smallest scrolling area a dialog is given, however small the screen.
+inline constexpr int kMinScrollArea = 120;
+
+// The height of a dialog's scrolling area: the whole content while the dialog (content, then
+// footer pixels under it) leaves kDialogScreenMargin free on a screen of that height; else what
+// room there is, at least kMinScrollArea, and it scrolls.
+struct AreaFit {
+  int height = 0;
+  bool scrolls = false;
+  bool operator==(const AreaFit&) const = default;
+};
+AreaFit scroll_area_fit(int content, int footer, int screen_height);
+
+// Where an area of view pixels, scrolled to view_top over content pixels, moves to show a row at
+// row_top of row_height, with up to pad pixels beside it: the yview fraction of its new top, or
+// nullopt when the row is in view already. A row as tall as the view or taller shows its top.
+std::optional<double> scroll_to_show(int row_top, int row_height, int view_top, int view, int content, int pad);
 
 struct GridCell {
   std::size_t row = 0, column = 0;

@@ -1,15 +1,21 @@
 #include "dialogs/settings_dialog.h"
 
+#include <cmath>
+
 #include "base/exception_trace.h"
 #include "base/pytext.h"
 #include "settings/languages.h"
 #include "settings/tables.h"
+#include "ui/window/placement.h"
+#include "ui/window/wheel.h"
 
 namespace qm {
 
 namespace {
 
 constexpr char SEL_KEY[] = "sel";
+// Pixels of one scroll step of the area (a wheel notch is three).
+constexpr int kAreaUnit = 20;
 constexpr char BULLET[] = "•";
 
 // The message of the failure being handled, for the window; the trace goes to the log.
@@ -35,9 +41,20 @@ void SettingsDialog::build() {
                           my_lang_options(*T, lang_labels(tk, codes, T->ui(), f)));
 
   const std::string top = d;
-  w_.columns = new_child(tk, top, "cols");
+  w_.body = new_child(tk, top, "body");
+  tk.call({"frame", w_.body, "-bg", PANEL});
+  tk.call({"pack", w_.body, "-fill", "both", "-expand", 1});
+  w_.area = new_child(tk, w_.body, "area");
+  tk.call({"canvas", w_.area, "-bg", PANEL, "-highlightthickness", 0, "-bd", 0, "-yscrollincrement", kAreaUnit});
+  tk.call({"pack", w_.area, "-side", "left", "-fill", "both", "-expand", 1});
+  w_.area_bar = new_child(tk, w_.body, "bar");
+  tk.call({"scrollbar", w_.area_bar, "-orient", "vertical", "-command", tcl_list({w_.area, "yview"}), "-width", 10,
+           "-bg", LINE, "-activebackground", GOLD_EDGE, "-troughcolor", BG, "-bd", 0, "-elementborderwidth", 0,
+           "-relief", "flat", "-activerelief", "flat", "-highlightthickness", 0});
+  tk.call({w_.area, "configure", "-yscrollcommand", tcl_list({w_.area_bar, "set"})});
+  w_.columns = new_child(tk, w_.area, "cols");
   tk.call({"frame", w_.columns, "-bg", PANEL});
-  tk.call({"pack", w_.columns, "-fill", "both", "-expand", 1});
+  tk.call({w_.area, "create", "window", 0, 0, "-anchor", "nw", "-window", w_.columns});
   w_.left = new_child(tk, w_.columns, "left");
   tk.call({"frame", w_.left, "-bg", PANEL});
   tk.call({"pack", w_.left, "-side", "left", "-fill", "y", "-anchor", "n"});
@@ -65,7 +82,93 @@ void SettingsDialog::build() {
           guard<SettingsDialog>([](SettingsDialog& self) { self._cancel(); }), true);
   tk.call({"wm", "protocol", top, "WM_DELETE_WINDOW",
            tk.command(guard<SettingsDialog>([](SettingsDialog& self) { self._cancel(); }), top, "settings close")});
+
+  // The advanced block and the message change the columns' or the footer's height while open.
+  // Scrolling moves the columns too; only a new size asks for a new fit.
+  tk.bind(w_.columns, "<Configure>", [w = weak_from_this()](const Args& e) {
+    const std::shared_ptr<Dialog> self = w.lock();
+    if (!self || self->closed() || e.size() < 2) return;
+    auto& dlg = static_cast<SettingsDialog&>(*self);
+    if (py_int(e[0]) != dlg.fitted_.first || py_int(e[1]) != dlg.fitted_.second) dlg.fit_later();
+  }, {"%w", "%h"});
+  // A binding of the top-level window sees the events of every widget in it.
+  for (const char* seq : {"<MouseWheel>", "<Button-4>", "<Button-5>"})
+    tk.bind(top, seq, [w = weak_from_this(), seq = std::string(seq)](const Args& e) -> std::string {
+      const std::shared_ptr<Dialog> self = w.lock();
+      if (!self || self->closed() || e.size() < 3) return "";
+      auto& dlg = static_cast<SettingsDialog&>(*self);
+      // A widget with a wheel of its own (a slider) keeps it.
+      if (e[0] != dlg.w_.area && !dlg.tk.call({"bind", e[0], seq}).empty()) return "";
+      return dlg._area_wheel(e);
+    }, {"%W", "%b", "%D"});
+  tk.bind(top, "<FocusIn>", [w = weak_from_this()](const Args& e) {
+    const std::shared_ptr<Dialog> self = w.lock();
+    if (self && !self->closed() && !e.empty()) static_cast<SettingsDialog&>(*self)._area_focus(e[0]);
+  }, {"%W"});
+  fit_area();
   place();
+}
+
+// ---- the scrolling area ----
+
+void SettingsDialog::fit_later() {
+  if (fit_pending_) return;
+  fit_pending_ = true;
+  tk.after_idle(guard<SettingsDialog>([](SettingsDialog& self) {
+    self.fit_pending_ = false;
+    self.fit_area();
+  }), "settings fit");
+}
+
+void SettingsDialog::fit_area() {
+  tk.call({"update", "idletasks"});
+  if (closed()) return;
+  const std::string top = window();
+  const int content = static_cast<int>(tk.call_int({"winfo", "reqheight", w_.columns}));
+  const int width = static_cast<int>(tk.call_int({"winfo", "reqwidth", w_.columns}));
+  const int footer = static_cast<int>(tk.call_int({"winfo", "reqheight", top}) -
+                                      tk.call_int({"winfo", "reqheight", w_.body}));
+  const int screen = static_cast<int>(tk.call_int({"winfo", "screenheight", top}));
+  const AreaFit fit = scroll_area_fit(content, footer, screen);
+  tk.call({w_.area, "configure", "-width", width, "-height", fit.height, "-scrollregion",
+           tcl_list({"0", "0", std::to_string(width), std::to_string(content)})});
+  if (fit.scrolls && tk.call({"winfo", "manager", w_.area_bar}).empty())
+    tk.call({"pack", w_.area_bar, "-side", "right", "-fill", "y", "-before", w_.area});
+  else if (!fit.scrolls && !tk.call({"winfo", "manager", w_.area_bar}).empty())
+    tk.call({"pack", "forget", w_.area_bar});
+  if (!fit.scrolls) tk.call({w_.area, "yview", "moveto", 0});
+  area_scrolls_ = fit.scrolls;
+  fitted_ = {width, content};
+
+  // A window already on the screen moves only when it grew past the room under it, and only up.
+  if (tk.call_int({"winfo", "ismapped", top}) == 0) return;
+  const std::optional<TkGeometry> g = parse_tk_geometry(tk.call({"wm", "geometry", top}));
+  if (!g || !g->has_position || g->x_from_right || g->y_from_bottom) return;
+  const int y = dialog_top(g->y, footer + fit.height, screen);
+  if (y != g->y) tk.call({"wm", "geometry", top, "+" + std::to_string(g->x) + "+" + std::to_string(y)});
+}
+
+bool SettingsDialog::in_area(const std::string& w) const {
+  return w.size() > w_.columns.size() && w.compare(0, w_.columns.size(), w_.columns) == 0 &&
+         w[w_.columns.size()] == '.';
+}
+
+std::string SettingsDialog::_area_wheel(const Args& e) {
+  if (!area_scrolls_ || (e[0] != w_.area && e[0] != w_.columns && !in_area(e[0]))) return "";
+  tk.call({w_.area, "yview", "scroll", wheel_scroll_lines(wheel_event_delta(e[1], e[2])), "units"});
+  return kBreak;
+}
+
+void SettingsDialog::_area_focus(const std::string& w) {
+  if (!area_scrolls_ || !in_area(w)) return;
+  const std::optional<double> view_top = py_float(tk.call({w_.area, "canvasy", 0}));
+  if (!view_top) return;
+  const int row_top = static_cast<int>(tk.call_int({"winfo", "rooty", w}) - tk.call_int({"winfo", "rooty", w_.columns}));
+  const std::optional<double> to = scroll_to_show(
+      row_top, static_cast<int>(tk.call_int({"winfo", "height", w})), static_cast<int>(std::lround(*view_top)),
+      static_cast<int>(tk.call_int({"winfo", "height", w_.area})),
+      static_cast<int>(tk.call_int({"winfo", "reqheight", w_.columns})), kAreaUnit);
+  if (to) tk.call({w_.area, "yview", "moveto", *to});
 }
 
 // ---- row helpers ----
@@ -525,7 +628,8 @@ void SettingsDialog::save() {
 void SettingsDialog::show_message(const std::string& text) {
   tk.call({w_.message, "configure", "-text", text});
   if (tk.call({"winfo", "manager", w_.message}).empty())
-    tk.call({"pack", w_.message, "-fill", "x", "-padx", 24, "-pady", tcl_list({"8", "0"}), "-after", w_.columns});
+    tk.call({"pack", w_.message, "-fill", "x", "-padx", 24, "-pady", tcl_list({"8", "0"}), "-after", w_.body});
+  fit_later();
 }
 
 std::string SettingsDialog::message() const {

@@ -19,6 +19,9 @@ namespace qm {
 // The widgets of one settings window, for the code that reads them and for tests.
 struct SettingsWidgets {
   std::string columns, left, right, message;
+  // The columns lie in area (a canvas) in body; on a screen too short for the whole window the
+  // area scrolls, with area_bar beside it.
+  std::string body, area, area_bar;
   std::string ui_menu, my_menu, font_menu;  // menubuttons; their menus are <path>.m
   std::string ui_var, ui_name_var, my_var, mode_var, font_var;
   std::map<std::string, std::string> checks;  // settings key -> its check box's variable
@@ -58,6 +61,8 @@ class SettingsDialog : public Dialog {
   const Json& working_look() const { return look_; }
   bool adv_opened() const { return adv_opened_; }
   bool saved() const { return saved_; }
+  // True while the columns are taller than the room for them, and scroll.
+  bool area_scrolls() const { return area_scrolls_; }
   // The message the window shows under its columns; empty when none.
   std::string message() const;
   // The working list of chats that are not translated automatically.
@@ -88,6 +93,14 @@ class SettingsDialog : public Dialog {
   std::function<void(int)> on_value(std::function<void(SettingsDialog&, int)> fn);
   void _preview();
   void show_message(const std::string& text);
+  // Sizes the area to the columns, or to the room the screen leaves for it, and lifts a shown
+  // window whose bottom went past that room.
+  void fit_area();
+  void fit_later();
+  std::string _area_wheel(const Args& e);
+  // Scrolls the row that took the focus into view.
+  void _area_focus(const std::string& w);
+  bool in_area(const std::string& w) const;
 
   SettingsForm opened_;
   SettingsWidgets w_;
@@ -98,6 +111,9 @@ class SettingsDialog : public Dialog {
   bool adv_opened_ = false;
   bool saved_ = false;
   bool saving_ = false;
+  bool fit_pending_ = false;
+  bool area_scrolls_ = false;
+  std::pair<long long, long long> fitted_{-1, -1};  // the columns' width and height at the last fit
 };
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 // that are not translated automatically.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "dialogs/dialog_rows.h"
@@ -27,6 +28,63 @@ TEST(DialogPosition, LeftOfTheMainWindowElseOverlappingItAndNeverOffTheTop) {
   for (const auto& c : cases)
     EXPECT_EQ(dialog_position(c.main_x, c.main_y, c.width, c.height, c.screen_h), c.expected)
         << c.main_x << "," << c.main_y << " " << c.width << "x" << c.height;
+}
+
+TEST(DialogPosition, AGrownDialogIsLiftedOnlyAsFarAsItMustBe) {
+  const struct {
+    int y, height, screen_h, expected;
+  } cases[] = {
+      {100, 700, 1080, 100},  // room enough: stays
+      {100, 920, 1080, 100},  // exactly 60 pixels left under it
+      {100, 1000, 1080, 20},
+      {100, 1020, 1080, 0},
+      {300, 1100, 1080, 0},  // taller than the room: the top edge
+      {-40, 300, 1080, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dialog_top(c.y, c.height, c.screen_h), c.expected) << c.y << " " << c.height;
+}
+
+TEST(ScrollAreaFit, TheWholeContentWhileTheDialogFitsElseTheRoomLeft) {
+  const struct {
+    int content, footer, screen_h;
+    AreaFit expected;
+  } cases[] = {
+      {700, 80, 1080, {700, false}},
+      {940, 80, 1080, {940, false}},  // 940 + 80 leaves exactly the 60-pixel margin
+      {941, 80, 1080, {940, true}},
+      {1040, 62, 1080, {958, true}},
+      {1040, 62, 1440, {1040, false}},
+      {900, 80, 200, {kMinScrollArea, true}},  // a screen with no room still shows some rows
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(scroll_area_fit(c.content, c.footer, c.screen_h), c.expected) << c.content << " on " << c.screen_h;
+}
+
+TEST(ScrollToShow, ARowOutOfViewComesInWithItsPadding) {
+  const struct {
+    const char* name;
+    int row_top, row_height, view_top;
+    std::optional<double> expected;  // over 1000 pixels of content in a view of 400
+  } cases[] = {
+      {"in view", 100, 20, 0, std::nullopt},
+      {"at the view's lower edge", 380, 20, 0, std::nullopt},
+      {"below: its bottom and the padding at the lower edge", 500, 20, 0, 0.14},
+      {"above: its top and the padding at the upper edge", 300, 20, 500, 0.28},
+      {"partly above", 490, 20, 500, 0.47},
+      {"near the end: no further than the content", 975, 20, 0, 0.6},
+      {"near the start", 5, 20, 300, 0.0},
+      {"taller than the view: its top", 100, 450, 300, 0.1},
+      {"as tall as the view with no room for padding", 500, 396, 0, 0.498},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<double> to = scroll_to_show(c.row_top, c.row_height, c.view_top, 400, 1000, 20);
+    ASSERT_EQ(to.has_value(), c.expected.has_value());
+    if (to) {
+      EXPECT_NEAR(*to, *c.expected, 1e-9);
+    }
+  }
+  EXPECT_EQ(scroll_to_show(10, 20, 0, 400, 0, 20), std::nullopt) << "no content yet";
 }
 
 TEST(GridCells, ColumnMajorWithTheExtraItemInTheFirstColumn) {

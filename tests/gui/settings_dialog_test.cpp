@@ -78,6 +78,23 @@ class SettingsDialogTest : public ::testing::Test {
     return "";
   }
   std::vector<std::string> packed_in(const std::string& w) { return tk().call_list({"pack", "slaves", w}); }
+  long long winfo(const char* what, const std::string& w) { return tk().call_int({"winfo", what, w}); }
+  long long bottom(const std::string& w) { return winfo("rooty", w) + winfo("height", w); }
+  long long screen_height() { return winfo("screenheight", "."); }
+  // The first fraction of the area's view: 0 at the top.
+  double view_top(const SettingsDialog& dlg) { return std::stod(tk().call_list({dlg.widgets().area, "yview"}).at(0)); }
+  // The height of the window when its columns take their whole height, as before they could scroll:
+  // the columns, then the row of buttons with its padding.
+  long long natural_height(const SettingsDialog& dlg) {
+    const std::string buttons = tk().call({"winfo", "parent", find_text(dlg.window(), T()("save"))});
+    return winfo("reqheight", dlg.widgets().columns) + winfo("reqheight", buttons) + 2 * 16;
+  }
+  // A settings window in language ui, as it opens for a player of that language.
+  std::shared_ptr<SettingsDialog> open_in(const std::string& ui, const char* edits) {
+    make_host(edits, ui);
+    host->s["ui_lang"] = ui;
+    return open();
+  }
 
   std::unique_ptr<FakeDialogHost> host;
 };
@@ -479,6 +496,160 @@ TEST_F(SettingsDialogTest, ASecondPressWhileSavingIsIgnored) {
   host->on_apply = [&] { dlg->save(); };  // an event round inside applying delivers another press
   dlg->save();
   EXPECT_EQ(host->updates.size(), 1u);
+}
+
+// ---- a window taller than the screen ----
+
+constexpr char kEveryBackEnd[] = R"({"translator": "openai", "show_ollama": true})";
+constexpr char kBlockClosed[] = R"({"translator": "none"})";
+
+TEST_F(SettingsDialogTest, ColumnsTooTallForTheScreenScrollAndSaveStaysOnTheScreen) {
+  const struct {
+    const char* ui;
+    const char* edits;
+    bool scrolls;
+  } cases[] = {
+      {"de", kEveryBackEnd, true},
+      {"en", kEveryBackEnd, true},  // as tall as a 1080-pixel screen: its footer would touch the edge
+      {"de", kBlockClosed, false},
+      {"en", kBlockClosed, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ui) + " " + c.edits);
+    auto dlg = open_in(c.ui, c.edits);
+    const SettingsWidgets& w = dlg->widgets();
+    const std::string top = dlg->window(), save = find_text(top, T()("save"));
+    ASSERT_FALSE(save.empty());
+    EXPECT_EQ(dlg->area_scrolls(), c.scrolls);
+    EXPECT_EQ(manager(w.area_bar), c.scrolls ? "pack" : "");
+    EXPECT_EQ(natural_height(*dlg) > screen_height() - kDialogScreenMargin, c.scrolls);
+    EXPECT_LE(winfo("height", top), screen_height() - kDialogScreenMargin);
+    EXPECT_GE(winfo("rooty", top), 0);
+    EXPECT_LE(bottom(save), screen_height()) << "Save is on the screen";
+    EXPECT_LE(bottom(w.area), winfo("rooty", save)) << "and under the area";
+    EXPECT_EQ(view_top(*dlg), 0.0);
+    if (c.scrolls) {
+      EXPECT_LT(winfo("height", w.area), winfo("reqheight", w.columns));
+      EXPECT_LT(winfo("height", top), natural_height(*dlg));
+    } else {
+      EXPECT_EQ(winfo("height", top), natural_height(*dlg)) << "the window as it always was";
+      EXPECT_EQ(winfo("height", w.area), winfo("reqheight", w.columns));
+      EXPECT_EQ(winfo("rooty", w.columns), winfo("rooty", top));
+      EXPECT_EQ(tk().call({w.area, "yview"}), "0.0 1.0");
+    }
+
+    // A real click where the player sees Save.
+    const std::string click = "xdotool mousemove " + std::to_string(winfo("rootx", save) + winfo("width", save) / 2) +
+                              " " + std::to_string(winfo("rooty", save) + winfo("height", save) / 2) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    ASSERT_TRUE(test::run_events_until(tk(), [&] { return !host->updates.empty(); }));
+    EXPECT_TRUE(dlg->saved());
+    EXPECT_TRUE(dlg->closed());
+    const std::optional<Json> file = host->saved();
+    ASSERT_TRUE(file);
+    EXPECT_EQ((*file)["ui_lang"], c.ui);
+    dlg.reset();
+  }
+}
+
+TEST_F(SettingsDialogTest, WheelAndBarMoveTheAreaAndAFocusedRowComesIntoView) {
+  auto dlg = open_in("de", kEveryBackEnd);
+  const SettingsWidgets& w = dlg->widgets();
+  ASSERT_TRUE(dlg->area_scrolls());
+  const std::string label = find_text(w.left, T()("sec_lang")), save = find_text(dlg->window(), T()("save"));
+  const std::string slider = dlg->font_size_slider().path();
+  auto wheel = [&](const std::string& widget, bool down, bool mouse_wheel) {
+    if (mouse_wheel) {
+      tk().call({"event", "generate", widget, "<MouseWheel>", "-delta", down ? -120 : 120});
+    } else {
+      const char* b = down ? "5" : "4";
+      tk().call({"event", "generate", widget, std::string("<ButtonPress-") + b + ">", "-x", 2, "-y", 2});
+      tk().call({"event", "generate", widget, std::string("<ButtonRelease-") + b + ">", "-x", 2, "-y", 2});
+    }
+    tk().update();
+  };
+  const struct {
+    const char* name;
+    std::string widget;
+    bool mouse_wheel, moves;
+  } cases[] = {
+      {"buttons 4 and 5 over a row", label, false, true},
+      {"the wheel event over a row", label, true, true},
+      {"over the area between rows", w.area, false, true},
+      {"over the footer", save, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wheel(c.widget, true, c.mouse_wheel);
+    const double down = view_top(*dlg);
+    EXPECT_EQ(down > 0.0, c.moves) << down;
+    EXPECT_EQ(tk().call({w.area_bar, "get"}), tk().call({w.area, "yview"})) << "the bar shows where the area is";
+    wheel(c.widget, false, c.mouse_wheel);
+    EXPECT_EQ(view_top(*dlg), 0.0) << "and back";
+  }
+  const int size = dlg->font_size_slider().get();
+  wheel(slider, true, false);
+  EXPECT_EQ(dlg->font_size_slider().get(), size - 1);
+  EXPECT_EQ(view_top(*dlg), 0.0) << "a slider keeps its wheel";
+
+  // Dragging the bar's slider down, as the mouse does.
+  const std::vector<std::string> at = tk().call_list({w.area_bar, "get"});
+  const long long x = winfo("width", w.area_bar) / 2;
+  const auto y = static_cast<long long>(std::stod(at[0]) * winfo("height", w.area_bar)) + 20;
+  tk().call({"event", "generate", w.area_bar, "<ButtonPress-1>", "-x", x, "-y", y});
+  tk().call({"event", "generate", w.area_bar, "<B1-Motion>", "-x", x, "-y", y + 200});
+  tk().call({"event", "generate", w.area_bar, "<ButtonRelease-1>", "-x", x, "-y", y + 200});
+  tk().update();
+  EXPECT_GT(view_top(*dlg), 0.0);
+  tk().call({w.area, "yview", "moveto", 0});
+
+  // Keyboard focus on the last row, then back on the first.
+  tk().call({"focus", "-force", w.mon});
+  tk().update();
+  EXPECT_GT(view_top(*dlg), 0.0);
+  EXPECT_GE(winfo("rooty", w.mon), winfo("rooty", w.area));
+  EXPECT_LE(bottom(w.mon), bottom(w.area)) << "the focused row is in view";
+  tk().call({"focus", "-force", w.ui_menu});
+  tk().update();
+  EXPECT_EQ(view_top(*dlg), 0.0);
+}
+
+TEST_F(SettingsDialogTest, TheAdvancedBlockAndTheMessageRefitTheWindowWithoutMovingItDown) {
+  auto dlg = open_in("de", kBlockClosed);
+  const SettingsWidgets& w = dlg->widgets();
+  const std::string top = dlg->window(), save = find_text(top, T()("save"));
+  ASSERT_FALSE(dlg->area_scrolls());
+  const long long x = winfo("rootx", top), y = winfo("rooty", top), closed_height = winfo("height", top);
+  EXPECT_GT(y, 0);
+
+  press(w.adv_lbl);
+  ASSERT_TRUE(test::run_events_until(tk(), [&] { return dlg->area_scrolls(); })) << "the block made it too tall";
+  EXPECT_EQ(manager(w.area_bar), "pack");
+  EXPECT_LE(winfo("height", top), screen_height() - kDialogScreenMargin);
+  EXPECT_LE(bottom(save), screen_height());
+  EXPECT_LT(winfo("rooty", top), y) << "lifted just enough";
+  EXPECT_GE(winfo("rooty", top), 0);
+  const long long lifted = winfo("rooty", top);
+
+  press(w.adv_lbl);
+  ASSERT_TRUE(test::run_events_until(tk(), [&] { return !dlg->area_scrolls(); }));
+  EXPECT_EQ(manager(w.area_bar), "");
+  EXPECT_TRUE(test::run_events_until(tk(), [&] { return winfo("height", top) == closed_height; }));
+  EXPECT_EQ(winfo("rooty", top), lifted) << "a window that shrinks stays where it is";
+  EXPECT_EQ(winfo("rootx", top), x);
+  dlg->close();
+
+  // The message line under the area takes its room from the area.
+  dlg = open_in("de", kEveryBackEnd);
+  host->platform.protect_fails = true;
+  test::type_into(tk(), dlg->widgets().oa_key, "sk-new");
+  const long long area = winfo("height", dlg->widgets().area);
+  press(find_text(dlg->window(), T()("save")));
+  ASSERT_EQ(dlg->message(), T()("key_protect_failed"));
+  ASSERT_TRUE(test::run_events_until(tk(), [&] { return winfo("height", dlg->widgets().area) < area; }));
+  EXPECT_LE(winfo("height", dlg->window()), screen_height() - kDialogScreenMargin);
+  EXPECT_LE(bottom(find_text(dlg->window(), T()("save"))), screen_height());
+  EXPECT_LE(bottom(dlg->widgets().message), winfo("rooty", find_text(dlg->window(), T()("save"))));
 }
 
 // Screenshots for a look by eye: QM_SCREENSHOT_DIR=folder.
