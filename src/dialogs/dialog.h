@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,21 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
       const std::shared_ptr<Dialog> self = w.lock();
       if (!self || self->closed_) return;
       fn(static_cast<D&>(*self));
+    };
+  }
+  // The same for an event binding: fn gets the event's fields; once the window is closed the
+  // event goes on as if nothing were bound.
+  template <class D, class F>
+  std::function<std::string(const Args&)> guard_event(F fn) {
+    return [w = weak_from_this(), fn = std::move(fn)](const Args& e) mutable -> std::string {
+      const std::shared_ptr<Dialog> self = w.lock();
+      if (!self || self->closed_) return "";
+      if constexpr (std::is_void_v<std::invoke_result_t<F&, D&, const Args&>>) {
+        fn(static_cast<D&>(*self), e);
+        return "";
+      } else {
+        return fn(static_cast<D&>(*self), e);
+      }
     };
   }
 

@@ -85,26 +85,21 @@ void SettingsDialog::build() {
 
   // The advanced block and the message change the columns' or the footer's height while open.
   // Scrolling moves the columns too; only a new size asks for a new fit.
-  tk.bind(w_.columns, "<Configure>", [w = weak_from_this()](const Args& e) {
-    const std::shared_ptr<Dialog> self = w.lock();
-    if (!self || self->closed() || e.size() < 2) return;
-    auto& dlg = static_cast<SettingsDialog&>(*self);
-    if (py_int(e[0]) != dlg.fitted_.first || py_int(e[1]) != dlg.fitted_.second) dlg.fit_later();
-  }, {"%w", "%h"});
+  tk.bind(w_.columns, "<Configure>", guard_event<SettingsDialog>([](SettingsDialog& self, const Args& e) {
+    if (e.size() >= 2 && (py_int(e[0]) != self.fitted_.first || py_int(e[1]) != self.fitted_.second))
+      self.fit_later();
+  }), {"%w", "%h"});
   // A binding of the top-level window sees the events of every widget in it.
   for (const char* seq : {"<MouseWheel>", "<Button-4>", "<Button-5>"})
-    tk.bind(top, seq, [w = weak_from_this(), seq = std::string(seq)](const Args& e) -> std::string {
-      const std::shared_ptr<Dialog> self = w.lock();
-      if (!self || self->closed() || e.size() < 3) return "";
-      auto& dlg = static_cast<SettingsDialog&>(*self);
+    tk.bind(top, seq, guard_event<SettingsDialog>([seq = std::string(seq)](SettingsDialog& self, const Args& e) {
+      if (e.size() < 3) return std::string();
       // A widget with a wheel of its own (a slider) keeps it.
-      if (e[0] != dlg.w_.area && !dlg.tk.call({"bind", e[0], seq}).empty()) return "";
-      return dlg._area_wheel(e);
-    }, {"%W", "%b", "%D"});
-  tk.bind(top, "<FocusIn>", [w = weak_from_this()](const Args& e) {
-    const std::shared_ptr<Dialog> self = w.lock();
-    if (self && !self->closed() && !e.empty()) static_cast<SettingsDialog&>(*self)._area_focus(e[0]);
-  }, {"%W"});
+      if (e[0] != self.w_.area && !self.tk.call({"bind", e[0], seq}).empty()) return std::string();
+      return self._area_wheel(e);
+    }), {"%W", "%b", "%D"});
+  tk.bind(top, "<FocusIn>", guard_event<SettingsDialog>([](SettingsDialog& self, const Args& e) {
+    if (!e.empty()) self._area_focus(e[0]);
+  }), {"%W"});
   fit_area();
   place();
 }

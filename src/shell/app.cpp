@@ -167,11 +167,7 @@ void App::hand_on(const PollChanges& changes) {
     }
   }
   if (changes.chat_changed) view_->rebuild_tabs();
-  if (changes.chat_changed || render_wanted_) {
-    render_wanted_ = false;
-    view_->render();
-    appearance_->request_hole_cut();
-  }
+  if (changes.chat_changed || render_wanted_) redraw();
 }
 
 void App::request_render() {
@@ -183,9 +179,13 @@ void App::request_render() {
 }
 
 void App::flush_render() {
-  if (!render_wanted_) return;
+  if (render_wanted_) redraw();
+}
+
+void App::redraw() {
   render_wanted_ = false;
   view_->render();
+  // What the view drew may have filled or opened colour-key holes.
   appearance_->request_hole_cut();
 }
 

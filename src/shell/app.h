@@ -51,6 +51,7 @@ class App {
  private:
   void wire();
   void flush_render();
+  void redraw();
 
   std::shared_ptr<ManualTimers> timers_;
   std::unique_ptr<ChatPipeline> pipeline_;
