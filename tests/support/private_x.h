@@ -125,11 +125,16 @@ class PrivateX {
     return XGetSelectionOwner(probe_, XInternAtom(probe_, "_NET_WM_CM_S0", False));
   }
 
-  // Runs a command with DISPLAY set to this server and waits for it; its exit status.
-  int run(const std::vector<std::string>& args) {
-    const pid_t pid = spawn(args);
+  // Runs a command with DISPLAY set to this server and waits for it; its exit status, or -1 when
+  // it did not start or had to be killed after limit.
+  int run(const std::vector<std::string>& args, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    pid_t pid = spawn(args);
+    if (pid <= 0) return -1;
     int status = -1;
-    if (pid > 0) waitpid(pid, &status, 0);
+    if (!wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit)) {
+      stop(pid);
+      return -1;
+    }
     return status;
   }
 
@@ -156,10 +161,14 @@ class PrivateX {
     _exit(127);
   }
 
+  // Asks the child to end, and makes it when it has not within 5 s.
   static void stop(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    if (!wait_until([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(5))) {
+      ::kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
     pid = -1;
   }
 
