@@ -95,13 +95,14 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
   }
   virtual void build() = 0;
 
-  // A callback that runs fn on this dialog while its window is open, and does nothing after.
-  template <class D, class F>
-  std::function<void()> guard(F fn) {
-    return [w = weak_from_this(), fn = std::move(fn)]() mutable {
+  // A callback that runs fn on this dialog (with the callback's arguments A) while its window is
+  // open, and does nothing after.
+  template <class D, class... A, class F>
+  std::function<void(A...)> guard(F fn) {
+    return [w = weak_from_this(), fn = std::move(fn)](A... args) mutable {
       const std::shared_ptr<Dialog> self = w.lock();
       if (!self || self->closed_) return;
-      fn(static_cast<D&>(*self));
+      fn(static_cast<D&>(*self), args...);
     };
   }
   // The same for an event binding: fn gets the event's fields; once the window is closed the

@@ -251,14 +251,6 @@ std::string SettingsDialog::check_row(const char* key, const char* text, const s
   throw std::invalid_argument(std::string("no check box for ") + key);
 }
 
-std::function<void(int)> SettingsDialog::on_value(std::function<void(SettingsDialog&, int)> fn) {
-  return [w = weak_from_this(), fn = std::move(fn)](int v) {
-    const std::shared_ptr<Dialog> self = w.lock();
-    if (!self || self->closed()) return;
-    fn(static_cast<SettingsDialog&>(*self), v);
-  };
-}
-
 // ---- language, view, look ----
 
 void SettingsDialog::build_language() {
@@ -360,7 +352,7 @@ void SettingsDialog::build_look() {
     so.length = 170;
     so.suffix = " %";
     so.font_family = family;
-    so.command = on_value([r](SettingsDialog& self, int v) { self._look_changed(r, v); });
+    so.command = guard<SettingsDialog, int>([r](SettingsDialog& self, int v) { self._look_changed(r, v); });
     const Slider& s = look_scales_.emplace(r, Slider(tk, line, 0, 100, static_cast<int>(json_int(look_[r], "op")), so))
                           .first->second;
     tk.call({"pack", s.path(), "-side", "left"});

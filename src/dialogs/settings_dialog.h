@@ -89,8 +89,6 @@ class SettingsDialog : public Dialog {
   // The check box of a settings key with its UI text, packed into d (or placed by the caller in
   // parent).
   std::string check_row(const char* key, const char* text, const std::string& parent = "");
-  // A callback that runs fn on this window with the slider's new value while it is open.
-  std::function<void(int)> on_value(std::function<void(SettingsDialog&, int)> fn);
   void _preview();
   void show_message(const std::string& text);
   // Sizes the area to the columns, or to the room the screen leaves for it, and lifts a shown
