@@ -129,7 +129,7 @@ Watch* install() {
   return w;
 }
 
-// Never destroyed, see Watch.
-[[maybe_unused]] Watch* const installed = install();
+// Never destroyed, see Watch; kept in a variable that stays, so that leak checkers see it held.
+[[gnu::used]] Watch* installed = install();
 
 }  // namespace
