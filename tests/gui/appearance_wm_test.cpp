@@ -167,7 +167,9 @@ TEST_F(AppearanceWm, CollapseGivesTheHeaderStripAndExpandTheOldGeometry) {
 
     xdotool({"mousemove", std::to_string(bx), std::to_string(by), "click", "1"});
     ASSERT_TRUE(pump([&] { return !app->window().collapsed() && rect_of(wrapper()).h == 400; }));
-    EXPECT_EQ(tk.call({"wm", "geometry", "."}), before);
+    // Tk learns the framed window's new size from the window manager's answer, a moment later.
+    EXPECT_TRUE(pump([&] { return tk.call({"wm", "geometry", "."}) == before; }))
+        << tk.call({"wm", "geometry", "."}) << " vs " << before;
     app.reset();
   }
 }

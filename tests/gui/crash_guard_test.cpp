@@ -46,9 +46,14 @@ TEST(CrashGuard, StartThatThrowsIsLoggedShownAndEndsAsAFailure) {
   EXPECT_TRUE(log.ends_with("std::runtime_error: the window could not be built\n")) << log;
   EXPECT_FALSE(child.poll()) << "the box waits for the user";
 
-  // The user presses Return on the box's OK button.
-  command_output("xdotool windowfocus --sync " + std::to_string(*box) + " key Return");
-  std::optional<int> status = child.wait(kDeadline);
+  // The user presses Return on the box's OK button; once more while the box is still there (it may
+  // not have put the focus on its button yet when the first press came).
+  std::optional<int> status;
+  const auto give_up = std::chrono::steady_clock::now() + kDeadline;
+  while (!status && std::chrono::steady_clock::now() < give_up) {
+    command_output("timeout 5 xdotool windowfocus --sync " + std::to_string(*box) + " key Return");
+    status = child.wait(std::chrono::seconds(2));
+  }
   ASSERT_TRUE(status) << "the program did not end after the box was closed";
   ASSERT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 1) << "a reported crash";

@@ -78,11 +78,13 @@ inline Window input_focus(Display* d) {
 }
 
 // Gives w the focus as a click on it would (the window manager's activation); pump runs between
-// the tries. False when it never got the focus.
+// the tries. False when it never got the focus within 10 s. A window manager that has only just
+// started may refuse activation for a while, so a refused try is repeated too.
 inline bool activate(Display* d, Window w, const std::function<void()>& pump = {}) {
-  for (int attempt = 0; attempt < 20 && input_focus(d) != w; ++attempt) {
-    if (std::system(("xdotool windowactivate " + std::to_string(w) + " 2>/dev/null").c_str()) != 0) continue;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (input_focus(d) != w && std::chrono::steady_clock::now() < give_up) {
+    const bool asked = std::system(("xdotool windowactivate " + std::to_string(w) + " 2>/dev/null").c_str()) == 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(asked ? 500 : 50);
     while (input_focus(d) != w && std::chrono::steady_clock::now() < end) {
       if (pump) pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
