@@ -53,6 +53,8 @@ TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
   factory = [this](const Settings& s) { return make_translator(s, clock); };
   start(true);
   advance(6.0);
+  // The intake thread hands the last lines on in real time.
+  poll_until([&] { return lines_of(chat_log()).size() >= 8; });
 
   const std::vector<std::string> log = lines_of(chat_log());
   ASSERT_EQ(log.size(), 8u) << chat_log();
