@@ -53,8 +53,9 @@ TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
   factory = [this](const Settings& s) { return make_translator(s, clock); };
   start(true);
   advance(6.0);
-  // The intake thread hands the last lines on in real time.
-  poll_until([&] { return lines_of(chat_log()).size() >= 8; });
+  // The demo back-end's waits move the fake clock as well, from the worker thread, so the feed's
+  // last timers can fall due after the test's own six seconds.
+  for (int step = 0; step < 100 && lines_of(chat_log()).size() < 8; ++step) advance(0.1);
 
   const std::vector<std::string> log = lines_of(chat_log());
   ASSERT_EQ(log.size(), 8u) << chat_log();

@@ -78,19 +78,28 @@ inline Window input_focus(Display* d) {
 }
 
 // Gives w the focus as a click on it would (the window manager's activation); pump runs between
-// the tries. False when it never got the focus within 10 s. A window manager that has only just
-// started may refuse activation for a while, so a refused try is repeated too.
+// the tries. False when it never held the focus within 10 s. A window manager that has only just
+// started may refuse activation for a while, and one still taking over a window mapped just before
+// may give that one the focus a moment later (openbox focuses new windows): so a refused try is
+// repeated, and the focus must stay on w for a while.
 inline bool activate(Display* d, Window w, const std::function<void()>& pump = {}) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (input_focus(d) != w && std::chrono::steady_clock::now() < give_up) {
-    const bool asked = std::system(("xdotool windowactivate " + std::to_string(w) + " 2>/dev/null").c_str()) == 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(asked ? 500 : 50);
-    while (input_focus(d) != w && std::chrono::steady_clock::now() < end) {
+  auto wait_while = [&](const std::function<bool()>& cond, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (cond() && std::chrono::steady_clock::now() < end) {
       if (pump) pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+  };
+  while (std::chrono::steady_clock::now() < give_up) {
+    if (input_focus(d) == w) {
+      wait_while([&] { return input_focus(d) == w; }, std::chrono::milliseconds(200));
+      if (input_focus(d) == w) return true;
+    }
+    const bool asked = std::system(("xdotool windowactivate " + std::to_string(w) + " 2>/dev/null").c_str()) == 0;
+    wait_while([&] { return input_focus(d) != w; }, std::chrono::milliseconds(asked ? 500 : 50));
   }
-  return input_focus(d) == w;
+  return false;
 }
 
 // Starts openbox unless a window manager owns the screen already; false when none does after.
