@@ -74,14 +74,16 @@ struct Watch {
 
   void report(const std::string& stalled) {
     const std::string pid = std::to_string(::getpid());
-    std::fprintf(stderr, "\n*** %s still runs after %lld s; the stacks of its threads:\n", stalled.c_str(),
+    std::fprintf(stderr, "\n*** %s still runs after %lld s; its child processes:\n", stalled.c_str(),
                  static_cast<long long>(limit.count()));
+    run_to_stderr({"ps", "-o", "pid,stat,wchan:24,etime,args", "--ppid", pid}, std::chrono::seconds(10));
+    std::fprintf(stderr, "*** the stacks of its threads, then the main thread's innermost frames once more:\n");
     // Where the kernel restricts tracing to ancestors, this process lets its own debugger in.
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    run_to_stderr({"gdb", "-nx", "-batch", "-p", pid, "-ex", "set pagination off", "-ex", "thread apply all bt 40"},
+    // A report is often read from its end: the frames that wait come last.
+    run_to_stderr({"gdb", "-nx", "-batch", "-p", pid, "-ex", "set pagination off", "-ex", "thread apply all bt 40",
+                   "-ex", "thread 1", "-ex", "bt 12"},
                   std::chrono::seconds(90));
-    std::fprintf(stderr, "*** its child processes:\n");
-    run_to_stderr({"ps", "-o", "pid,stat,wchan:24,etime,args", "--ppid", pid}, std::chrono::seconds(10));
     std::fprintf(stderr, "*** ending the program\n");
     std::fflush(nullptr);
     std::_Exit(124);
