@@ -47,7 +47,7 @@ function(qm_test_folder)
     set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_props.cmake)
     file(WRITE ${props_file}
       "if(${exe}_TESTS)\n"
-      "  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\" TIMEOUT 300\n"
+      "  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\" TIMEOUT 120\n"
       "    ENVIRONMENT \"QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_BINARY_DIR=${PROJECT_BINARY_DIR}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})

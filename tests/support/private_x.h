@@ -154,7 +154,9 @@ class PrivateX {
       dup2(display_fd, 3);
       close(display_fd);
     }
-    const int null = open("/dev/null", O_WRONLY);
+    // No terminal either: a child that read from one in the background would be stopped.
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
     execvp(argv[0], argv.data());

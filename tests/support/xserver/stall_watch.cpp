@@ -1,7 +1,9 @@
 // Linked into every test program labelled gui: a test that runs far longer than any should (it
 // waits on the X server, a child or an event loop that never ends) prints the stacks of all its
-// threads and its children's states, then ends the program, before CTest's time-out kills it
-// without a word. QM_TEST_STALL_SECONDS sets the limit (default 150; 0 turns the watch off).
+// threads and its children's states, before CTest's time-out kills it without a word. The program
+// then goes on, so that CTest still sees the time-out (its runs repeat a test that timed out); run
+// by hand, it ends after twice the limit more. QM_TEST_STALL_SECONDS sets the limit
+// (default 60; 0 turns the watch off).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -84,6 +86,9 @@ struct Watch {
     run_to_stderr({"gdb", "-nx", "-batch", "-p", pid, "-ex", "set pagination off", "-ex", "thread apply all bt 40",
                    "-ex", "thread 1", "-ex", "bt 12"},
                   std::chrono::seconds(90));
+    std::fflush(nullptr);
+    // Well past CTest's time-out (twice the limit from the test's start), which should end it first.
+    std::this_thread::sleep_for(2 * limit);
     std::fprintf(stderr, "*** ending the program\n");
     std::fflush(nullptr);
     std::_Exit(124);
@@ -116,7 +121,7 @@ class StallWatch : public ::testing::EmptyTestEventListener {
 
 std::chrono::seconds stall_limit() {
   const char* text = std::getenv("QM_TEST_STALL_SECONDS");
-  if (!text || !*text) return std::chrono::seconds(150);
+  if (!text || !*text) return std::chrono::seconds(60);
   char* end = nullptr;
   const long v = std::strtol(text, &end, 10);
   return std::chrono::seconds(end && *end == '\0' && v > 0 ? v : 0);
