@@ -48,11 +48,6 @@ unsigned long blend(unsigned long over, unsigned long under, double a) {
     out |= static_cast<unsigned long>(channel(over, shift) * a + channel(under, shift) * (1 - a) + 0.5) << shift;
   return out;
 }
-std::string hex(unsigned long rgb) {
-  char out[8];
-  std::snprintf(out, sizeof out, "#%06lx", rgb);
-  return out;
-}
 
 class AppLayers : public test::AppOnX {
  protected:

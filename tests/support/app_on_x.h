@@ -19,27 +19,22 @@
 #include "support/app_harness.h"
 #include "support/tk_wait.h"
 // Last: it brings Xlib's macros.
-#include "support/private_x.h"
+#include "support/private_x_suite.h"
 
 namespace qm::test {
 
-class AppOnX : public ::testing::Test, public AppHarness {
+class AppOnX : public PrivateXSuite, public AppHarness {
  protected:
-  static void SetUpTestSuite() { x_ = new PrivateX; }
-  static void TearDownTestSuite() {
-    delete x_;
-    x_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+    PrivateXSuite::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(x_->start_window_manager());
   }
   void TearDown() override {
     app.reset();
     if (game_) XDestroyWindow(x_->probe(), game_);
     XSync(x_->probe(), False);
-    x_->stop_compositor();
-    x_->stop_window_manager();
+    PrivateXSuite::TearDown();
   }
 
   void xdotool(const std::vector<std::string>& args) {
@@ -65,13 +60,16 @@ class AppOnX : public ::testing::Test, public AppHarness {
     XWindowAttributes a{};
     return XGetWindowAttributes(x_->probe(), w, &a) && a.map_state == IsViewable;
   }
+  // 0xRRGGBB as "#rrggbb".
+  static std::string hex(unsigned long rgb) {
+    char out[16];
+    std::snprintf(out, sizeof out, "#%06lx", rgb);
+    return out;
+  }
   // The colour of one screen pixel, "#rrggbb", read from the root window by another client.
   std::string pixel(int x, int y) {
     const unsigned long rgb = x_->pixel(x, y);
-    if (rgb > 0xffffff) return "";
-    char out[8];
-    std::snprintf(out, sizeof out, "#%06lx", rgb);
-    return out;
+    return rgb > 0xffffff ? "" : hex(rgb);
   }
 
   // A red window below everything, standing for the game; it counts the presses it gets.
@@ -143,7 +141,6 @@ class AppOnX : public ::testing::Test, public AppHarness {
               0);
   }
 
-  static inline PrivateX* x_ = nullptr;
   Window game_ = 0;
   int presses_ = 0;
 };

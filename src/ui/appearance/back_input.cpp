@@ -1,11 +1,10 @@
 // Pointer input on the back windows, and the layer log.
-#include <charconv>
-
 #include "base/pytext.h"
 #include "settings/error_log.h"
 #include "settings/settings_file.h"
 #include "tk/tk.h"
 #include "ui/appearance/back_windows.h"
+#include "ui/view/layout.h"
 #include "ui/window/wheel.h"
 
 namespace qm {
@@ -27,14 +26,9 @@ std::optional<long long> back_click_message(const BackClickProbe& p) {
   if (p.x < 0 || p.y < 0 || p.x >= p.width || p.y >= p.height || !p.line) return std::nullopt;
   const ScreenRect& l = *p.line;
   if (p.x < l.left || p.x >= l.left + l.width || p.y < l.top || p.y >= l.top + l.height) return std::nullopt;
-  for (const std::string& tag : p.tags) {
-    if (!is_message_tag(tag)) continue;
-    // The first such tag decides; a number too large for an id is no message.
-    long long id = 0;
-    const auto [end, ec] = std::from_chars(tag.data() + 1, tag.data() + tag.size(), id);
-    if (ec != std::errc() || end != tag.data() + tag.size()) return std::nullopt;
-    return id;
-  }
+  // The first such tag decides; a number too large for an id is no message.
+  for (const std::string& tag : p.tags)
+    if (is_message_tag(tag)) return message_tag_id(tag);
   return std::nullopt;
 }
 
