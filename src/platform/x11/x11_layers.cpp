@@ -24,16 +24,6 @@
 namespace qm::x11 {
 namespace {
 
-Display* display_of(Tk& tk) { return static_cast<Display*>(tk.x_display()); }
-
-std::optional<Window> client_window(Tk& tk, const std::string& toplevel) {
-  try {
-    return parse_window_id(tk.call({"winfo", "id", toplevel}));
-  } catch (const TclError&) {
-    return std::nullopt;
-  }
-}
-
 // Scales an 8-bit channel into the bits of a visual's mask.
 std::uint32_t channel_bits(std::uint32_t value8, unsigned long mask) {
   if (mask == 0) return 0;

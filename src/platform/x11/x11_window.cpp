@@ -13,12 +13,6 @@
 namespace qm::x11 {
 namespace {
 
-Display* display_of(Tk& tk) { return static_cast<Display*>(tk.x_display()); }
-
-std::optional<Window> client_window(Tk& tk, const std::string& toplevel) {
-  return parse_window_id(tk.call({"winfo", "id", toplevel}));
-}
-
 bool is_override_redirect(Tk& tk, const std::string& toplevel) {
   return tk.call({"wm", "overrideredirect", toplevel}) == "1";
 }
@@ -42,18 +36,22 @@ std::optional<unsigned long> parse_window_id(const std::string& text) {
   return id;
 }
 
-std::optional<unsigned long> wrapper_window(Tk& tk, const std::string& toplevel) {
+std::optional<unsigned long> client_window(Tk& tk, const std::string& toplevel) {
   try {
-    Display* d = display_of(tk);
-    const auto client = client_window(tk, toplevel);
-    if (!d || !client) return std::nullopt;
-    ErrorTrap trap(d);
-    const Window parent = parent_of(d, *client);
-    if (!trap.ok() || parent == 0 || parent == DefaultRootWindow(d)) return std::nullopt;  // not wrapped yet
-    return parent;
+    return parse_window_id(tk.call({"winfo", "id", toplevel}));
   } catch (const TclError&) {
     return std::nullopt;
   }
+}
+
+std::optional<unsigned long> wrapper_window(Tk& tk, const std::string& toplevel) {
+  Display* d = display_of(tk);
+  const auto client = client_window(tk, toplevel);
+  if (!d || !client) return std::nullopt;
+  ErrorTrap trap(d);
+  const Window parent = parent_of(d, *client);
+  if (!trap.ok() || parent == 0 || parent == DefaultRootWindow(d)) return std::nullopt;  // not wrapped yet
+  return parent;
 }
 
 bool set_no_activate(Tk& tk, const std::string& toplevel, bool on) {
@@ -98,20 +96,16 @@ bool keep_on_top(Tk& tk, const std::string& toplevel) {
 }
 
 std::optional<bool> compositor_present(Tk& tk) {
-  try {
-    Display* d = display_of(tk);
-    const auto client = client_window(tk, ".");
-    if (!d || !client) return std::nullopt;
-    ErrorTrap trap(d);
-    XWindowAttributes attrs{};
-    if (!XGetWindowAttributes(d, *client, &attrs) || !trap.ok()) return std::nullopt;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(XScreenNumberOfScreen(attrs.screen));
-    const Window owner = XGetSelectionOwner(d, XInternAtom(d, name.c_str(), False));
-    if (!trap.ok()) return std::nullopt;
-    return owner != 0;
-  } catch (const TclError&) {
-    return std::nullopt;
-  }
+  Display* d = display_of(tk);
+  const auto client = client_window(tk, ".");
+  if (!d || !client) return std::nullopt;
+  ErrorTrap trap(d);
+  XWindowAttributes attrs{};
+  if (!XGetWindowAttributes(d, *client, &attrs) || !trap.ok()) return std::nullopt;
+  const std::string name = "_NET_WM_CM_S" + std::to_string(XScreenNumberOfScreen(attrs.screen));
+  const Window owner = XGetSelectionOwner(d, XInternAtom(d, name.c_str(), False));
+  if (!trap.ok()) return std::nullopt;
+  return owner != 0;
 }
 
 }  // namespace qm::x11

@@ -1,10 +1,15 @@
 // Xlib helpers of the platform layer's X11 files, on Tk's display. Include this after every other
 // header: Xlib's macros (None, True, Status) would break them.
 #pragma once
+#include "tk/tk.h"
+
 #include <X11/Xlib.h>
 #include <tk.h>
 
 namespace qm::x11 {
+
+// Tk's own connection to the X server.
+inline Display* display_of(Tk& tk) { return static_cast<Display*>(tk.x_display()); }
 
 // Catches every X error of the requests made while it lives: Tk's own handler would pass an
 // unknown one to Xlib's default handler, which ends the process.
