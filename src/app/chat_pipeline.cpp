@@ -31,6 +31,7 @@ ChatPipeline::ChatPipeline(AppOptions opts, Scheduler after)
       demo_(options_.demo),
       platform_(options_.platform),
       clock_(or_system(options_.clock)),
+      error_log_(std::make_unique<ErrorLog>(options_.paths.err_path, clock_)),
       after_(std::move(after)),
       shared_(std::make_shared<PipelineShared>()) {
   if (!platform_) throw std::invalid_argument("the application needs a platform");
@@ -143,8 +144,8 @@ void ChatPipeline::_log_error() noexcept {
   }
 }
 
-void ChatPipeline::_log_error(const std::string& trace) noexcept {
-  append_error_log(options_.paths.err_path, trace, clock_.get());
-}
+void ChatPipeline::_log_error(const std::string& trace) noexcept { error_log_->append(trace); }
+
+void ChatPipeline::flush_error_repeats() noexcept { error_log_->flush_repeats(); }
 
 }  // namespace qm

@@ -22,6 +22,7 @@
 #include "base/clock.h"
 #include "base/queue.h"
 #include "platform/platform.h"
+#include "settings/error_log.h"
 #include "settings/i18n.h"
 #include "settings/settings_file.h"
 #include "settings/startup.h"
@@ -166,6 +167,8 @@ class ChatPipeline {
   void _log_error() noexcept;
   // Appends an entry with a ready trace; never fails.
   void _log_error(const std::string& trace) noexcept;
+  // Writes how often the entries that kept coming back came, once they have stopped.
+  void flush_error_repeats() noexcept;
   std::string _err_text(std::exception_ptr error) const { return err_text(error, *T()); }
   MsgPtr _find_msg(long long id) const;
 
@@ -223,6 +226,7 @@ class ChatPipeline {
   const bool demo_;
   std::shared_ptr<Platform> platform_;
   std::shared_ptr<Clock> clock_;
+  std::unique_ptr<ErrorLog> error_log_;
   Scheduler after_;
   PipelineHooks hooks_;
   bool demo_translator_ = false;  // "demo" was put in for "none" and is never saved

@@ -44,7 +44,12 @@ App::App(AppOptions options) : timers_(options.timers) {
   } else {
     after(50, [this] { window_->dark_title_bar("."); }, "dark_title_bar");
   }
-  // The window manager's close box (framed) ends the program as the header's close button does.
+  // The window manager's close box (framed) ends the program as the header's close button does,
+  // and so does the loss of the window to another X client: a program with no window is of no use.
+  tk.set_root_lost_handler([this] {
+    pipeline_->_log_error("The main window was destroyed by another program; Quillmot ends.\n");
+    appearance_->quit();
+  });
   tk.call({"wm", "protocol", ".", "WM_DELETE_WINDOW", tk.command([this] { appearance_->quit(); }, "", "quit")});
   window_->_place_window();
   build_all();
@@ -90,6 +95,7 @@ void App::wire() {
     appearance_->_keep_on_top();
     appearance_->_check_compositor();
     window_->_check_banners();
+    pipeline_->flush_error_repeats();
   });
   window_->set_region_bg([this](std::string_view region) { return appearance_->_region_bg(region); });
 

@@ -58,6 +58,10 @@ struct State {
   ErrorSink sink;
   bool closing = false;
   bool root_alive = false;
+  // Another X client destroyed the root's X window.
+  bool root_lost = false;
+  Window watched_wrapper = 0;
+  std::function<void()> on_root_lost;
   std::uint64_t next_command = 1;
   std::unordered_map<std::string, Entry*> entries;
   std::unordered_map<std::string, std::vector<Entry*>> by_owner;
@@ -309,10 +313,62 @@ void free_doomed(ClientData cd) {
   for (const auto& n : names) free_command(st, n);
 }
 
+// The window an event of the structure kinds is about (for the events reported to a parent, the
+// child); none for other kinds.
+Window event_subject(const XEvent& ev) {
+  switch (ev.type) {
+    case ConfigureNotify: return ev.xconfigure.window;
+    case MapNotify: return ev.xmap.window;
+    case UnmapNotify: return ev.xunmap.window;
+    case DestroyNotify: return ev.xdestroywindow.window;
+    case GravityNotify: return ev.xgravity.window;
+    case ReparentNotify: return ev.xreparent.window;
+    case CirculateNotify: return ev.xcirculate.window;
+    case CreateNotify: return ev.xcreatewindow.window;
+    default: return 0;
+  }
+}
+
+// Tk never asks the server about the root's own X window (it knows what it did to it), so a
+// destruction by another client goes unseen, and every later redraw into the dead windows fails.
+// Once the root's wrapper is mapped, it is also watched for what happens to its child; those
+// reports are this watch's alone and go no further into Tk.
+bool watch_root(State& st, const XEvent& ev) {
+  if (!st.root_alive || !Tk_WindowId(st.main)) return false;
+  const Window subject = event_subject(ev);
+  if (!subject) return false;
+  if (!st.watched_wrapper) {
+    if (ev.type != MapNotify || subject != ev.xmap.event) return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(st.display, Tk_WindowId(st.main), &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    if (parent != subject || parent == root) return false;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(st.display, parent, &a)) return false;
+    XSelectInput(st.display, parent, a.your_event_mask | SubstructureNotifyMask);
+    st.watched_wrapper = parent;
+    return false;
+  }
+  if (ev.xany.window != st.watched_wrapper || subject == st.watched_wrapper) return false;
+  if (ev.type == DestroyNotify && subject == Tk_WindowId(st.main) && !st.root_lost) {
+    st.root_lost = true;
+    try {
+      if (st.on_root_lost) st.on_root_lost();
+    } catch (...) {
+      report(st, exception_trace("root window lost", std::current_exception()));
+    }
+    if (st.root_alive) Tk_DestroyWindow(st.main);
+  }
+  return true;
+}
+
 // Tk sends DestroyNotify through its handlers for every widget it destroys, children included.
 int on_x_event(ClientData cd, XEvent* ev) {
   auto& st = *static_cast<State*>(cd);
-  if (ev->type != DestroyNotify || st.closing) return 0;
+  if (st.closing) return 0;
+  if (watch_root(st, *ev)) return 1;
+  if (ev->type != DestroyNotify) return 0;
   Tk_Window w = Tk_IdToWindow(ev->xany.display, ev->xdestroywindow.window);
   if (!w || Tk_Interp(w) != st.interp) return 0;
   if (w == st.main) st.root_alive = false;
@@ -377,7 +433,8 @@ int on_x_error(ClientData, XErrorEvent* ev) {
     const std::string trace = x_error_trace(ev);
     for (auto it = t_live.rbegin(); it != t_live.rend(); ++it)
       if ((*it)->display == ev->display) {
-        report(**it, trace);
+        // Once the root's windows are gone, tearing down and drawing into them fails by the hundred.
+        if (!(*it)->root_lost) report(**it, trace);
         return 0;
       }
     write_stderr(trace);
@@ -804,6 +861,8 @@ void Tk::set_clipboard(std::string_view text) {
 }
 
 bool Tk::root_alive() const { return st_->root_alive; }
+
+void Tk::set_root_lost_handler(std::function<void()> handler) { st_->on_root_lost = std::move(handler); }
 
 void Tk::set_error_sink(ErrorSink sink) { st_->sink = std::move(sink); }
 

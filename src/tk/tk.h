@@ -209,6 +209,10 @@ class Tk {
   // Destroys the root window, which ends mainloop().
   void quit();
   bool root_alive() const;
+  // Runs when another X client destroys the root window's X window, which Tk would otherwise not
+  // notice; the root is destroyed afterwards unless the handler did it (quit()). It runs inside
+  // the event's handling; X errors from the dead windows are not reported from then on.
+  void set_root_lost_handler(std::function<void()> handler);
 
   // Where caught errors go from now on.
   void set_error_sink(ErrorSink sink);

@@ -103,18 +103,25 @@ TEST_F(AppearanceTest, FontFamilyOfTheSettingReachesEveryWidget) {
   EXPECT_EQ(app->pipeline().s["font_family"], "dejavu SANS") << "the setting keeps the user's spelling";
 }
 
-TEST_F(AppearanceTest, MissingFamilyKeepsTheFontAndLogsTheLineAtEveryResolve) {
+TEST_F(AppearanceTest, MissingFamilyKeepsTheFontAndLogsTheLineOnceAMinuteAtMost) {
   Json s = DEFAULTS();
   s["font_family"] = "Comic Sans [MS] $x";
   begin(s);
   EXPECT_EQ(interface_font(), FONT) << "off Windows the family in use stays";
   EXPECT_EQ(tk().call({"font", "configure", "f_main", "-family"}), FONT);
-  const std::string entry = "\n--- 2023-11-14 22:13:20 ---\nшрифт «Comic Sans [MS] $x» не найден (загружено из папки fonts: " +
-                            std::to_string(FONTS_LOADED) + ", папка: " +
-                            std::filesystem::absolute(paths().fonts_dir).string() + ")\n";
+  const std::string line = "шрифт «Comic Sans [MS] $x» не найден (загружено из папки fonts: " +
+                           std::to_string(FONTS_LOADED) + ", папка: " +
+                           std::filesystem::absolute(paths().fonts_dir).string() + ")\n";
+  const std::string entry = "\n--- 2023-11-14 22:13:20 ---\n" + line;
   EXPECT_EQ(error_log(), entry);
   look()._resolve_font();
-  EXPECT_EQ(error_log(), entry + entry) << "logged again, once, at every resolve";
+  EXPECT_EQ(error_log(), entry) << "a resolve within the minute is counted, not written";
+  clock->advance(61);
+  look()._resolve_font();
+  EXPECT_EQ(error_log(), entry +
+                             "\n--- 2023-11-14 22:14:21 ---\nThe entry of 2023-11-14 22:13:20 came once more (its "
+                             "numbers may differ), the last time at 2023-11-14 22:13:20.\n"
+                             "\n--- 2023-11-14 22:14:21 ---\n" + line);
   EXPECT_EQ(app->pipeline().s["font_family"], "Comic Sans [MS] $x");
 }
 

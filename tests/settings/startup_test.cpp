@@ -180,43 +180,6 @@ TEST(CommandLine, FlagsMatchWholeArguments) {
   EXPECT_FALSE(has_flag({}, "--demo"));
 }
 
-// ---- the error log ----
-
-TEST(ErrorLog, TimeLeavesOutMicrosecondsWhenZero) {
-  EXPECT_EQ(format_log_time({2024, 5, 6, 7, 8, 9, 0}), "2024-05-06 07:08:09");
-  EXPECT_EQ(format_log_time({2024, 12, 31, 23, 59, 59, 123}), "2024-12-31 23:59:59.000123");
-  EXPECT_EQ(format_log_time({987, 1, 2, 0, 0, 0, 999999}), "0987-01-02 00:00:00.999999");
-}
-
-TEST(ErrorLog, EntriesAreAppendedWithTheClocksTime) {
-  TempDir tmp;
-  const fs::path log = tmp / "errors.log";
-  FakeClock clock(1700000000.0);  // 2023-11-14 22:13:20 UTC
-  ASSERT_TRUE(append_error_log(log, "Caught in main:\nstd::runtime_error: boom\n", &clock));
-  clock.set(1700000001.5);
-  ASSERT_TRUE(append_error_log(log, "one line without an end", &clock));
-  EXPECT_EQ(read_file(log),
-            "\n--- 2023-11-14 22:13:20 ---\nCaught in main:\nstd::runtime_error: boom\n"
-            "\n--- 2023-11-14 22:13:21.500000 ---\none line without an end\n");
-}
-
-TEST(ErrorLog, ANewLogIsReadableByTheUserAlone) {
-  TempDir tmp;
-  test::ScopedUmask umask(022);
-  FakeClock clock;
-  ASSERT_TRUE(append_error_log(tmp / "errors.log", "trace\n", &clock));
-  EXPECT_EQ(test::mode_of(tmp / "errors.log"), 0600u);
-}
-
-TEST(ErrorLog, BadBytesAreReplacedAndFailuresReported) {
-  TempDir tmp;
-  FakeClock clock;
-  ASSERT_TRUE(append_error_log(tmp / "errors.log", "bad \xff byte\n", &clock));
-  EXPECT_NE(read_file(tmp / "errors.log").find("bad \xEF\xBF\xBD byte\n"), std::string::npos);
-  EXPECT_FALSE(append_error_log(tmp / "no" / "errors.log", "x\n", &clock));
-  EXPECT_FALSE(append_error_log(tmp.path(), "a folder\n", &clock));
-}
-
 // ---- the crash guard ----
 
 class CrashGuardTest : public ::testing::Test {

@@ -5,7 +5,9 @@
 // Xlib after gtest: its None macro clashes with a gtest name.
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -372,6 +374,56 @@ TEST_F(TkTest, MainloopEndsWithTheRootWindow) {
   EXPECT_FALSE(ring_bell());
   EXPECT_EQ(tk_->x_display(), nullptr);
   tk_->quit();  // nothing left to destroy
+}
+
+// Tk does not notice when another X client destroys its root window; drawing into the dead
+// windows failed on every timer from then on.
+TEST_F(TkTest, RootDestroyedByAnotherClientRunsTheHandlerOnceAndEndsTheLoop) {
+  tk_.reset();
+  for (const bool wrapper : {false, true}) {
+    SCOPED_TRACE(wrapper ? "the wrapper destroyed" : "the root's own window destroyed");
+    TkOptions o;
+    o.error_sink = [log = log_](const std::string& trace) { append_error_log(log, trace); };
+    Tk tk(std::move(o));
+    int lost = 0;
+    tk.set_root_lost_handler([&] {
+      ++lost;
+      EXPECT_EQ(tk.call({"winfo", "exists", ".l"}), "1") << "the widgets are still there to read";
+    });
+    tk.call({"pack", tk.call({"label", ".l", "-text", "hello"})});
+    tk.update();
+    const Window own = std::stoul(tk.call({"winfo", "id", "."}), nullptr, 0);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    ASSERT_TRUE(XQueryTree(other, own, &root, &parent, &children, &n));
+    if (children) XFree(children);
+    XDestroyWindow(other, wrapper ? parent : own);
+    XCloseDisplay(other);
+    // A timer that keeps drawing, as the program's poll does.
+    std::function<void()> redraw = [&] {
+      if (!tk.root_alive()) return;
+      tk.call({".l", "configure", "-text", "again"});
+      tk.after(5, redraw);
+    };
+    tk.after(5, redraw);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tk.root_alive() && std::chrono::steady_clock::now() < end) tk.do_one_event(true);
+    EXPECT_FALSE(tk.root_alive()) << "the loss went unnoticed for 10 s";
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(log(), "") << "no X error of the dead windows is logged";
+  }
+}
+
+TEST_F(TkTest, RootDestroyedByTheProgramIsNoLoss) {
+  int lost = 0;
+  tk_->set_root_lost_handler([&] { ++lost; });
+  tk_->call({"label", ".l"});
+  show(".l");
+  tk_->after(0, [&] { tk_->quit(); });
+  tk_->mainloop();
+  EXPECT_EQ(lost, 0);
 }
 
 TEST_F(TkTest, ClassNameOfTheRootWindow) {
