@@ -2,7 +2,6 @@
 
 #include "base/pytext.h"
 #include "translation/answer_cleanup.h"
-#include "translation/http_client.h"
 #include "translation/service_http.h"
 
 namespace qm {
@@ -12,15 +11,8 @@ const char JSON_ONLY[] = " Respond with the JSON object only, no other text.";
 
 constexpr ServiceErrorKeys ERROR_KEYS{"tr_claude_badkey", "tr_claude_credit", "tr_claude_forbidden",
                                       "tr_claude_busy", "tr_claude_http"};
-
-// The documented error object's message, else the whole body text.
-std::string error_detail(const std::string& text) {
-  if (std::optional<Json> parsed = json_load(text)) {
-    if (const Json* error = json_member(*parsed, "error"))
-      if (auto message = json_text_member(*error, "message")) return *message;
-  }
-  return text;
-}
+// A key with a line break inside is refused before anything is sent.
+constexpr ExchangeWording WORDING{.conn = "tr_claude_conn", .refused_header = "tr_claude_badkey"};
 
 }  // namespace
 
@@ -30,33 +22,17 @@ ClaudeTranslator::ClaudeTranslator(const OptText& api_key, const std::string& mo
 
 Json ClaudeTranslator::_request(const std::string& path, const std::optional<Json>& body,
                                 double timeout) const {
-  HttpRequest request;
-  request.method = body ? "POST" : "GET";
-  request.url = url_ + path;
-  request.headers = {{"x-api-key", key_},
-                     {"anthropic-version", API_VERSION},
-                     {"content-type", "application/json"}};
-  if (body) request.body = json_dump(*body);
-  request.timeout = timeout;
-
-  HttpResponse response;
-  try {
-    response = http_exchange(request);
-  } catch (const HttpError& e) {
-    // A key with a line break inside is refused before anything is sent.
-    if (e.kind() == HttpFailure::BadHeader) throw TranslatorError("tr_claude_badkey");
-    throw TranslatorError("tr_claude_conn", Json{{"e", e.word()}});
-  }
-
-  if (!success_status(response.status)) {
+  const HttpRequest request = json_request(body ? "POST" : "GET", url_ + path,
+                                           {{"x-api-key", key_},
+                                            {"anthropic-version", API_VERSION},
+                                            {"content-type", "application/json"}},
+                                           body, timeout);
+  return service_exchange(request, WORDING, [this](const HttpResponse& response) {
     const long code = response.status;
-    const std::string detail = mask_secret(error_detail(error_body_text(response.body, key_)), key_);
+    const std::string detail = error_message(response.body, key_, ErrorMessageAt::ErrorObject);
     const bool credit = code == 400 && py_lower(detail).find("credit") != std::string::npos;
-    throw_status_error(code, detail, ERROR_KEYS, credit, code == 429 || code == 529);
-  }
-  std::optional<Json> answer = json_body(response.body);
-  if (!answer) throw TranslatorError("tr_claude_conn", Json{{"e", "JSON"}});
-  return std::move(*answer);
+    return status_error(code, detail, ERROR_KEYS, credit, code == 429 || code == 529);
+  });
 }
 
 Json ClaudeTranslator::_chat(const std::string& system, const std::string& user, bool as_json,
@@ -80,12 +56,7 @@ Json ClaudeTranslator::_chat(const std::string& system, const std::string& user,
 
 TranslatorStatus ClaudeTranslator::check() {
   if (key_.empty()) return {"tr_claude_nokey", Json::object()};
-  try {
-    _request("/models?limit=1", std::nullopt, CHECK_TIMEOUT);
-    return {"tr_ready", Json::object()};
-  } catch (const TranslatorError& e) {
-    return e.status();
-  }
+  return probe_status([this] { _request("/models?limit=1", std::nullopt, CHECK_TIMEOUT); });
 }
 
 }  // namespace qm

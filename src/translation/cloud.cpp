@@ -4,7 +4,6 @@
 
 #include "base/pytext.h"
 #include "translation/answer_cleanup.h"
-#include "translation/http_client.h"
 #include "translation/service_http.h"
 
 namespace qm {
@@ -15,6 +14,21 @@ const std::map<std::string, std::string, std::less<>> CLOUD_ERRORS{
     {"rate_limited", "tr_cloud_busy"},
     {"provider_busy", "tr_cloud_busy"},
 };
+
+// A code with a line break inside is refused before sending like any failure to connect; the
+// address is a setting.
+constexpr ExchangeWording WORDING{
+    .conn = "tr_cloud_conn", .plain_bad_address = true, .empty_answer_is_object = true};
+
+// The error answer's word through CLOUD_ERRORS, else its detail, else the word (the status code
+// when it has none).
+TranslatorError relay_error(const Json& error, long status, std::string_view code) {
+  std::string word = py_truthy_text(error, "error");
+  if (word.empty()) word = std::to_string(status);
+  if (auto it = CLOUD_ERRORS.find(word); it != CLOUD_ERRORS.end()) return TranslatorError(it->second);
+  std::string detail = py_truthy_text(error, "detail");
+  return TranslatorError("tr_cloud_err", Json{{"e", mask_secret(detail.empty() ? word : detail, code)}});
+}
 
 // A text or a list (context, avoid) as it is, null when there is none.
 template <class T>
@@ -44,41 +58,21 @@ void CloudTranslator::set_quota(const Json& answer) {
 
 Json CloudTranslator::_req(const std::string& method, const std::string& path,
                            const std::optional<Json>& body, double timeout) {
-  HttpRequest request;
-  request.method = method;
-  request.url = url_ + path;
-  request.headers = {{"Content-Type", "application/json"}, {"X-App-Version", version_}};
   if (code_.empty()) throw TranslatorError("tr_cloud_nocode");
-  request.headers.emplace_back("Authorization", "Bearer " + code_);
-  if (body) request.body = json_dump(*body);
-  request.timeout = timeout;
-
-  HttpResponse response;
-  try {
-    response = http_exchange(request);
-  } catch (const HttpError& e) {
-    // An address that is no http(s) address is a settings fault, worded by its own text.
-    if (e.kind() == HttpFailure::BadUrl) throw;
-    throw TranslatorError("tr_cloud_conn", Json{{"e", e.word()}});
-  }
-
-  if (!success_status(response.status)) {
+  const HttpRequest request = json_request(method, url_ + path,
+                                           {{"Content-Type", "application/json"},
+                                            {"X-App-Version", version_},
+                                            {"Authorization", "Bearer " + code_}},
+                                           body, timeout);
+  Json answer = service_exchange(request, WORDING, [this](const HttpResponse& response) {
     Json error = json_body(response.body).value_or(Json::object());
-    if (!error.is_object()) error = Json::object();
-    set_quota(error);
-    std::string word = py_truthy_text(error, "error");
-    if (word.empty()) word = std::to_string(response.status);
-    if (auto it = CLOUD_ERRORS.find(word); it != CLOUD_ERRORS.end()) throw TranslatorError(it->second);
-    std::string detail = py_truthy_text(error, "detail");
-    throw TranslatorError("tr_cloud_err", Json{{"e", mask_secret(detail.empty() ? word : detail, code_)}});
-  }
-
-  std::optional<Json> answer = response.body.empty() ? Json::object() : json_body(response.body);
-  if (!answer) throw TranslatorError("tr_cloud_conn", Json{{"e", "JSON"}});
+    set_quota(error);  // error answers carry the status record too
+    return relay_error(error, response.status, code_);
+  });
   // A body of another shape carries nothing the operations read.
-  if (!answer->is_object()) answer = Json::object();
-  set_quota(*answer);
-  return std::move(*answer);
+  if (!answer.is_object()) answer = Json::object();
+  set_quota(answer);
+  return answer;
 }
 
 TranslateInResult CloudTranslator::translate_in(const std::string& text, const std::string& my,

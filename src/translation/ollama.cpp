@@ -6,6 +6,12 @@
 #include "translation/service_http.h"
 
 namespace qm {
+namespace {
+
+// Every failure without an answer, a malformed address too, reads as an unreachable server.
+constexpr ExchangeWording WORDING{.conn = "tr_err_conn"};
+
+}  // namespace
 
 OllamaTranslator::OllamaTranslator(std::string model, std::string url)
     : model_(std::move(model)), url_(without_trailing_slashes(std::move(url))) {}
@@ -21,30 +27,17 @@ Json OllamaTranslator::_chat(const std::string& system, const std::string& user,
                                   Json{{"role", "user"}, {"content", user}}});
   if (as_json) body["format"] = "json";
 
-  HttpRequest request;
-  request.method = "POST";
-  request.url = url_ + "/api/chat";
-  request.headers = {{"Content-Type", "application/json"}};
-  request.body = json_dump(body);
-  request.timeout = timeout.value_or(CHAT_TIMEOUT);
+  HttpRequest request = json_request("POST", url_ + "/api/chat", {{"Content-Type", "application/json"}}, body,
+                                     timeout.value_or(CHAT_TIMEOUT));
   request.follow_redirects = true;  // nothing secret goes to a local model server
-
-  std::optional<Json> answer;
-  try {
-    HttpResponse response = http_exchange(request);
-    if (!success_status(response.status))
-      throw TranslatorError("tr_err_http",
-                            Json{{"code", response.status},
-                                 {"detail", utf8_cut(utf8_sanitize(response.body), 200)}});
-    answer = json_body(response.body);
-    if (!answer) throw TranslatorError("tr_err_conn", Json{{"e", "JSON"}});
-  } catch (const HttpError& e) {
-    throw TranslatorError("tr_err_conn", Json{{"e", e.word()}});
-  }
+  const Json answer = service_exchange(request, WORDING, [](const HttpResponse& response) {
+    return TranslatorError("tr_err_http", Json{{"code", response.status},
+                                               {"detail", utf8_cut(utf8_sanitize(response.body), 200)}});
+  });
 
   // A reply of another shape carries no usable content: the operations then see an empty answer.
   std::string content;
-  if (const Json* message = json_member(*answer, "message"))
+  if (const Json* message = json_member(answer, "message"))
     content = json_text_member(*message, "content").value_or("");
   return chat_answer(strip_think(content), as_json);
 }

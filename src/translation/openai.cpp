@@ -6,7 +6,6 @@
 
 #include "base/pytext.h"
 #include "translation/answer_cleanup.h"
-#include "translation/http_client.h"
 #include "translation/service_http.h"
 
 namespace qm {
@@ -14,6 +13,9 @@ namespace {
 
 constexpr ServiceErrorKeys ERROR_KEYS{"tr_oa_badkey", "tr_oa_credit", "tr_oa_forbidden", "tr_oa_busy",
                                       "tr_oa_http"};
+// A key with a line break inside is refused before anything is sent; the address is a setting.
+constexpr ExchangeWording WORDING{
+    .conn = "tr_oa_conn", .refused_header = "tr_oa_badkey", .plain_bad_address = true};
 
 double uniform_jitter() {
   thread_local std::mt19937 engine{std::random_device{}()};
@@ -22,17 +24,6 @@ double uniform_jitter() {
 
 bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
-}
-
-// error.message for an error object, error itself for an error text, else the whole body.
-std::string error_detail(const std::string& text) {
-  if (std::optional<Json> parsed = json_load(text); parsed && parsed->is_object()) {
-    if (const Json* error = json_member(*parsed, "error")) {
-      if (error->is_string()) return error->get<std::string>();
-      if (auto message = json_text_member(*error, "message")) return *message;
-    }
-  }
-  return text;
 }
 
 // Seconds from Retry-After; none when absent, empty or no number (an HTTP date, say).
@@ -67,36 +58,18 @@ std::optional<std::string> OpenAITranslator::limit_param() const {
 
 Json OpenAITranslator::_request_once(const std::string& path, const std::optional<Json>& body,
                                      double timeout) const {
-  HttpRequest request;
-  request.method = body ? "POST" : "GET";
-  request.url = url_ + path;
-  request.headers = {{"Authorization", "Bearer " + key_}, {"Content-Type", "application/json"}};
-  if (body) request.body = json_dump(*body);
-  request.timeout = timeout;
-
-  HttpResponse response;
-  try {
-    response = http_exchange(request);
-  } catch (const HttpError& e) {
-    // An address that is no http(s) address is a settings fault, worded by its own text.
-    if (e.kind() == HttpFailure::BadUrl) throw;
-    // A key with a line break inside is refused before anything is sent.
-    if (e.kind() == HttpFailure::BadHeader) throw TranslatorError("tr_oa_badkey");
-    throw TranslatorError("tr_oa_conn", Json{{"e", e.word()}});
-  }
-
-  if (!success_status(response.status)) {
+  const HttpRequest request = json_request(body ? "POST" : "GET", url_ + path,
+                                           {{"Authorization", "Bearer " + key_}, {"Content-Type", "application/json"}},
+                                           body, timeout);
+  return service_exchange(request, WORDING, [this](const HttpResponse& response) {
     const long code = response.status;
     const Json wait = retry_after(response.header("retry-after"));
-    const std::string detail = mask_secret(error_detail(error_body_text(response.body, key_)), key_);
+    const std::string detail = error_message(response.body, key_, ErrorMessageAt::ErrorObjectOrText);
     const std::string low = py_lower(detail);
     const bool credit = code == 429 && (contains(low, "quota") || contains(low, "billing") || contains(low, "credit"));
     const bool busy = code == 429 || code == 500 || code == 502 || code == 503;
-    throw_status_error(code, detail, ERROR_KEYS, credit, busy, Json{{"retry_after", wait}});
-  }
-  std::optional<Json> answer = json_body(response.body);
-  if (!answer) throw TranslatorError("tr_oa_conn", Json{{"e", "JSON"}});
-  return std::move(*answer);
+    return status_error(code, detail, ERROR_KEYS, credit, busy, Json{{"retry_after", wait}});
+  });
 }
 
 Json OpenAITranslator::_request(const std::string& path, const std::optional<Json>& body,
@@ -175,12 +148,7 @@ Json OpenAITranslator::_chat(const std::string& system, const std::string& user,
 
 TranslatorStatus OpenAITranslator::check() {
   if (key_.empty()) return {"tr_oa_nokey", Json::object()};
-  try {
-    _request("/models", std::nullopt, CHECK_TIMEOUT);
-    return {"tr_ready", Json::object()};
-  } catch (const TranslatorError& e) {
-    return e.status();
-  }
+  return probe_status([this] { _request("/models", std::nullopt, CHECK_TIMEOUT); });
 }
 
 }  // namespace qm
