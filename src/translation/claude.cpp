@@ -8,6 +8,7 @@ namespace qm {
 namespace {
 
 const char JSON_ONLY[] = " Respond with the JSON object only, no other text.";
+const char API_VERSION[] = "2023-06-01";  // the version of the API this back-end speaks
 
 constexpr ServiceErrorKeys ERROR_KEYS{"tr_claude_badkey", "tr_claude_credit", "tr_claude_forbidden",
                                       "tr_claude_busy", "tr_claude_http"};

@@ -13,7 +13,6 @@ inline constexpr char CLAUDE_MODEL[] = "claude-haiku-5-5";
 class ClaudeTranslator : public OllamaTranslator {
  public:
   static constexpr char API[] = "https://api.anthropic.com/v1";
-  static constexpr char API_VERSION[] = "2023-06-01";
   static constexpr double CHAT_TIMEOUT = 30.0;
   static constexpr double CHECK_TIMEOUT = 8.0;
 
