@@ -237,6 +237,29 @@ TEST_F(OpenAIFixture, ErrorAnswersMapToTheirKeys) {
   EXPECT_TRUE(clock->sleeps().empty());
 }
 
+// A service may echo the key, and JSON may spell it with escapes that only decoding turns back
+// into the key: the detail never carries it either way.
+TEST_F(OpenAIFixture, AKeyEchoedByTheServiceIsMaskedAlsoWhenEscaped) {
+  const std::string escaped = KEY.substr(0, KEY.size() - 1) + "\\u0066";  // the last "f"
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"in the message", "{\"error\": {\"message\": \"no such key " + KEY + "\"}}"},
+      {"escaped in the message", "{\"error\": {\"message\": \"no such key " + escaped + "\"}}"},
+      {"escaped in an error text", "{\"error\": \"no such key " + escaped + "\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    s.on("POST", "/v1/chat/completions", {raw_answer(404, c.body)});
+    OpenAITranslator t = make();
+    auto e = error_of([&] { t._chat("s", "u"); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kw, (Json{{"code", 404}, {"detail", "no such key ***"}}));
+    test::expect_no_secret(*e, KEY);
+  }
+}
+
 TEST_F(OpenAIFixture, BusyAnswersAreRetriedWithinTriesAndBudget) {
   struct Case {
     const char* name;
