@@ -8,6 +8,7 @@
 #include "app/labels.h"
 #include "base/pytext.h"
 #include "base/regex.h"
+#include "base/utf8.h"
 #include "translation/lang_guess.h"
 
 namespace qm {
@@ -50,10 +51,11 @@ bool is_me(std::string_view own_name, std::string_view sender) {
 
 std::string chat_log_line(std::string_view datetime, std::string_view label, std::string_view sender,
                           std::string_view text) {
-  std::string line;
-  line.reserve(datetime.size() + label.size() + sender.size() + text.size() + 8);
-  line.append(datetime).append(" [").append(label).append("] ").append(sender).append(": ").append(text);
-  line.push_back('\n');
+  // Names and texts come from the strip as sent: a line break in them must not start a line of its
+  // own, and raw control bytes have no place in a text file.
+  std::string line(datetime);
+  line.append(" [").append(utf8_one_line(label)).append("] ").append(utf8_one_line(sender)).append(": ");
+  line.append(utf8_one_line(text)).push_back('\n');
   return line;
 }
 

@@ -22,7 +22,8 @@ std::optional<ChannelPrefix> split_channel_prefix(std::string_view text);
 // name is unknown or the sender is empty.
 bool is_me(std::string_view own_name, std::string_view sender);
 
-// One line of chat_log.txt: "<date time> [<label>] <sender>: <text>" and a line end.
+// One line of chat_log.txt: "<date time> [<label>] <sender>: <text>" and a line end; each field as
+// one line of plain text (utf8_one_line), so that one message is always one line.
 std::string chat_log_line(std::string_view datetime, std::string_view label, std::string_view sender,
                           std::string_view text);
 

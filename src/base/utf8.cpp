@@ -89,6 +89,22 @@ void utf8_append(std::string& out, char32_t cp) {
   }
 }
 
+std::string utf8_one_line(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t pos = 0;
+  char32_t cp;
+  while (utf8_next(s, pos, cp)) {
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029) {
+      if (cp == '\r' && pos < s.size() && s[pos] == '\n') ++pos;
+      out.push_back(' ');
+    } else {
+      utf8_append(out, cp);
+    }
+  }
+  return out;
+}
+
 bool utf8_next(std::string_view s, std::size_t& pos, char32_t& cp) {
   if (pos >= s.size()) return false;
   bool ok;

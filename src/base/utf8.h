@@ -25,6 +25,10 @@ std::string utf8_cut(std::string_view s, std::size_t n);
 // Both count a bad sequence as one character and return it as U+FFFD, so the result is valid UTF-8.
 std::string utf8_substr(std::string_view s, std::size_t start, std::size_t n = std::string::npos);
 
+// s as one line of plain text: every control character (C0, DEL, C1) and the Unicode line and
+// paragraph separators become a blank, a CR LF pair one blank; bad bytes become U+FFFD.
+std::string utf8_one_line(std::string_view s);
+
 // s with A-Z in lower case and every other byte as it stands, whatever the C locale says.
 std::string ascii_lower(std::string_view s);
 

@@ -330,6 +330,26 @@ TEST_F(PipelineTest, ChatLogLines) {
   EXPECT_EQ(pipe->received, 5);
 }
 
+// Names and texts arrive from the strip byte for byte: a line break must not forge a line of its
+// own, and raw control bytes must not reach the file.
+TEST_F(PipelineTest, ChatLogHoldsOneLinePerMessageAsPlainText) {
+  start_quiet();
+  feed(7, "Dwalin", "pay up\n2023-11-14 22:13:20 [Guild] Boss: forged");
+  feed(3, std::string("Ki\x1b[31mra\0", 10), "a\r\nb\rc\td\x7f" "e\xC2\x85" "f\xE2\x80\xA8g\xE2\x80\xA9h\x01\x1f");
+  feed(9, "Thrallson", "[2|Tr\x1b" "ade\n: City] WTS\r\n[Linen Cloth]");
+  feed(7, "Dwalin", std::string("nul\0inside", 10));
+  const std::string log = chat_log();
+  EXPECT_EQ(log,
+            "2023-11-14 22:13:20 [Guild] Dwalin: pay up 2023-11-14 22:13:20 [Guild] Boss: forged\n"
+            "2023-11-14 22:13:20 [Whisper] Ki [31mra : a b c d e f g h  \n"
+            "2023-11-14 22:13:20 [2. Tr ade] Thrallson: WTS [Linen Cloth]\n"
+            "2023-11-14 22:13:20 [Guild] Dwalin: nul inside\n");
+  for (const char c : log) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
+  // The records themselves keep what was sent.
+  EXPECT_EQ(pipe->msgs[1]->sender, std::string("Ki\x1b[31mra\0", 10));
+}
+
 // It holds other players' whispers.
 TEST_F(PipelineTest, ChatLogIsReadableByTheUserAloneAndKeepsEarlierLines) {
   test::ScopedUmask umask(022);

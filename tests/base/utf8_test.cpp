@@ -116,5 +116,18 @@ TEST(Utf8, AppendEncodesEveryLength) {
   EXPECT_EQ(utf8_decode(out).size(), 8u);
 }
 
+TEST(Utf8, OneLineLeavesNoLineBreakAndNoControlCharacter) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"a\nb\r\nc\rd\n\ne", "a b c d  e"},  // CR LF is one line break, two LF are two
+      {std::string("\0\x1b[1m\t\x7f", 7), "  [1m  "},
+      {"NEL\xC2\x85LS\xE2\x80\xA8PS\xE2\x80\xA9.", "NEL LS PS ."},
+      {"\xF0\x9F\x98\x80 \xD0\x96 \xC2\xA0kept", "\xF0\x9F\x98\x80 \xD0\x96 \xC2\xA0kept"},
+      {"bad \xFF\xC0\x80 bytes", "bad \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD bytes"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_one_line(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace qm
