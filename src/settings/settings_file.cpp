@@ -111,8 +111,31 @@ std::optional<std::string> read_text(const fs::path& path, bool* exists) {
   return ss.str();
 }
 
-// Moves a settings file that cannot be used out of the way of the next save.
-void keep_aside(const fs::path& path) {
+// The file that stands for path when it is written: path itself, or, when path is a symbolic link
+// (a dotfile manager's, say), the end of its chain of links, each read relative to its own folder.
+// Replacing that file keeps every link. A link that points nowhere gives the name it points to;
+// its folder must exist for a write to succeed. nullopt for a chain that loops.
+std::optional<fs::path> write_target(const fs::path& path) {
+  constexpr int kMaxLinks = 40;  // as many as the kernel follows
+  fs::path p = path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) return p;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) return std::nullopt;
+    // Not normalised: ".." in a link goes up from the folder the link really lies in, as the kernel
+    // takes it.
+    p = p.parent_path() / to;
+  }
+  return std::nullopt;
+}
+
+// Moves a settings file that cannot be used out of the way of the next save. Behind a link the file
+// itself moves, in its own folder; the link stays and the next save writes a new file there.
+void keep_aside(const fs::path& link) {
+  const std::optional<fs::path> target = write_target(link);
+  if (!target) return;
+  const fs::path& path = *target;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return;
   for (int n = 0; n < 100; ++n) {
@@ -158,9 +181,12 @@ bool is_temp_name(std::string_view name, std::string_view prefix) {
 // A save killed between writing its temporary file and the rename leaves that file behind. Only
 // regular files of this user with our temporary name go; a young one may be another instance's
 // save under way, which must still find its file for the rename.
-void remove_stale_temp_files(const fs::path& path) noexcept {
+void remove_stale_temp_files(const fs::path& link) noexcept {
   try {
     constexpr std::time_t kMinAge = 60;
+    const std::optional<fs::path> target = write_target(link);
+    if (!target) return;
+    const fs::path& path = *target;
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     const std::string prefix = temp_prefix(path);
@@ -394,8 +420,11 @@ bool use_demo_translator(Settings& s) {
   return true;
 }
 
-bool write_file_atomic(const fs::path& path, std::string_view content) {
+bool write_file_atomic(const fs::path& link, std::string_view content) {
   try {
+    const std::optional<fs::path> target = write_target(link);
+    if (!target) return false;
+    const fs::path& path = *target;
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmp = (dir / (temp_prefix(path) + "XXXXXX")).string();

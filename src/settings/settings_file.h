@@ -32,7 +32,7 @@ inline constexpr std::array<std::string_view, 2> OLD_CLOUD_URLS{
 // Reads settings_path over the defaults and brings files of earlier versions up to date. Never
 // fails and never writes the file; a file that exists but cannot be read as a JSON object is first
 // renamed to settings.json.bad (or .bad.1, .bad.2, ... when that name is taken) so that the next
-// save cannot destroy it. The system's interface language comes from platform. Temporary files
+// save cannot destroy it; behind a link, the linked file in its own folder, and the link stays. The system's interface language comes from platform. Temporary files
 // that an interrupted save left beside settings_path are removed (see save_settings).
 Settings load_settings(const std::filesystem::path& settings_path, Platform& platform);
 
@@ -50,7 +50,7 @@ struct SaveOptions {
 std::string settings_text(const Settings& s, SaveOptions options = {});
 
 // Replaces settings_path with s through a temporary file in the same folder, so that a failed or
-// interrupted write leaves the old file whole. Never throws; false when nothing was written.
+// interrupted write leaves the old file whole; through a link as write_file_atomic writes. Never throws; false when nothing was written.
 // Temporary files of settings_path that a killed save left behind (named as write_file_atomic
 // names them, at least a minute old, so never one of a save under way elsewhere) are removed first.
 bool save_settings(const Settings& s, const std::filesystem::path& settings_path,
@@ -62,7 +62,9 @@ bool use_demo_translator(Settings& s);
 
 // Writes content to path through a temporary file in the same folder (flushed, then renamed over
 // path). The temporary file is "." + the file name + ".tmp-" + six letters or digits. Never
-// throws; false on any failure, and then path is as it was.
+// throws; false on any failure, and then path is as it was. When path is a symbolic link, or a
+// chain of them, the file at its end is written so, in that file's folder, and the links stay; a
+// link to a missing file creates it when its folder exists. A chain that loops writes nothing.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view content);
 
 // Appends text to path, creating it readable and writable by the user alone (0600) when missing.

@@ -448,6 +448,94 @@ TEST_F(SettingsFileTest, SaveIntoAMissingFolderFailsQuietly) {
   EXPECT_FALSE(save_settings(DEFAULTS(), dir / "no" / "such" / "settings.json"));
 }
 
+// ---- a settings file that is a link ----
+
+// What a symbolic link holds, as written; empty when p is no link.
+std::string link_text(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(p, ec)) ? fs::read_symlink(p, ec).string() : std::string();
+}
+
+// A dotfile manager keeps settings.json in its own folder and links it into the data folder.
+TEST_F(SettingsFileTest, ASaveThroughALinkWritesTheLinkedFileAndKeepsTheLink) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // link (under the test folder) -> what it holds
+    std::string target;                                      // the file at the end, under the test folder
+    bool target_exists = true;
+  };
+  const Case cases[] = {
+      {"absolute link into another folder", {{"data/settings.json", "@/dotfiles/quillmot.json"}}, "dotfiles/quillmot.json"},
+      {"relative link", {{"data/settings.json", "../dotfiles/quillmot.json"}}, "dotfiles/quillmot.json"},
+      {"chain through two folders",
+       {{"data/settings.json", "../stow/settings.json"}, {"stow/settings.json", "@/dotfiles/quillmot.json"}},
+       "dotfiles/quillmot.json"},
+      {"relative link inside a linked folder", {{"data/settings.json", "sub/settings.json"},
+                                                {"data/sub", "@/dotfiles"}, {"dotfiles/settings.json", "real.json"}},
+       "dotfiles/real.json"},
+      {"link to a file not made yet", {{"data/settings.json", "../dotfiles/new.json"}}, "dotfiles/new.json", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    for (const char* folder : {"data", "dotfiles", "stow"}) fs::create_directory(d / folder);
+    const fs::path target = d / c.target;
+    if (c.target_exists) write_file(target, R"({"font_size": 13, "zz_mine": [1]})");
+    for (const auto& [link, to] : c.links)
+      fs::create_symlink(to[0] == '@' ? (d.path() / to.substr(2)).string() : to, d / link);
+    const fs::path p = d / "data" / "settings.json";
+    const std::string held = link_text(p);
+
+    Settings s = load_settings(p, platform);
+    EXPECT_EQ(s["font_size"], c.target_exists ? 13 : 11) << "read through the link";
+    s["font_size"] = 17;
+    ASSERT_TRUE(save_settings(s, p));
+    EXPECT_EQ(link_text(p), held) << "the link is still a link, holding what it held";
+    for (const auto& [link, to] : c.links) EXPECT_FALSE(link_text(d / link).empty()) << link;
+    EXPECT_EQ(read_file(target), settings_text(s)) << "the linked file holds the save";
+    EXPECT_EQ(load_settings(p, platform)["zz_mine"], c.target_exists ? Json{1} : Json());
+    // No temporary file is left in any folder.
+    for (const char* folder : {"data", "dotfiles", "stow"})
+      for (const std::string& name : files_in(d / folder))
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << folder << "/" << name;
+  }
+}
+
+TEST_F(SettingsFileTest, ALinkThatCannotBeWrittenThroughStaysAsItIs) {
+  fs::create_directory(dir / "data");
+  const fs::path p = dir / "data" / "settings.json";
+  // Into a folder that does not exist: nothing is written, and the link is not replaced.
+  fs::create_symlink("../gone/settings.json", p);
+  EXPECT_FALSE(save_settings(DEFAULTS(), p));
+  EXPECT_EQ(link_text(p), "../gone/settings.json");
+  EXPECT_FALSE(fs::exists(dir / "gone"));
+  // A loop of links.
+  fs::remove(p);
+  fs::create_symlink("other.json", p);
+  fs::create_symlink("settings.json", dir / "data" / "other.json");
+  EXPECT_FALSE(save_settings(DEFAULTS(), p));
+  EXPECT_EQ(link_text(p), "other.json");
+  EXPECT_EQ(link_text(dir / "data" / "other.json"), "settings.json");
+  EXPECT_EQ(files_in(dir / "data"), (std::vector<std::string>{"other.json", "settings.json"}));
+}
+
+TEST_F(SettingsFileTest, AnUnreadableLinkedFileIsKeptAsideBesideItselfAndTheLinkStays) {
+  for (const char* folder : {"data", "dotfiles"}) fs::create_directory(dir / folder);
+  const fs::path p = dir / "data" / "settings.json";
+  write_file(dir / "dotfiles" / "quillmot.json", "{broken");
+  fs::create_symlink("../dotfiles/quillmot.json", p);
+  Settings s = load_settings(p, platform);
+  EXPECT_EQ(s["font_size"], 11);
+  EXPECT_EQ(link_text(p), "../dotfiles/quillmot.json");
+  EXPECT_EQ(read_file(dir / "dotfiles" / "quillmot.json.bad"), "{broken");
+  EXPECT_FALSE(fs::exists(dir / "dotfiles" / "quillmot.json"));
+  s["font_size"] = 18;
+  ASSERT_TRUE(save_settings(s, p));
+  EXPECT_EQ(link_text(p), "../dotfiles/quillmot.json");
+  EXPECT_EQ(read_file(dir / "dotfiles" / "quillmot.json"), settings_text(s));
+  EXPECT_EQ(read_file(dir / "dotfiles" / "quillmot.json.bad"), "{broken");
+}
+
 // Files named as a save names its temporary file; old enough that no save can be under way.
 void write_old_file(const fs::path& p) {
   write_file(p, "{\"half\": ");
