@@ -1,6 +1,7 @@
 #include "dialogs/settings_dialog.h"
 
 #include <cmath>
+#include <string>
 
 #include "base/exception_trace.h"
 #include "base/pytext.h"
@@ -554,7 +555,13 @@ void SettingsDialog::_cancel() {
 
 SettingsForm SettingsDialog::read_form() const {
   SettingsForm f = opened_;
-  auto entry = [this](const std::string& e) { return tk.call({e, "get"}); };
+  // A NUL cannot be typed, only pasted (a chat line copied in the program may hold one): no setting
+  // has a use for it, and a key, address or model name holding one would fail far from here.
+  auto entry = [this](const std::string& e) {
+    std::string text = tk.call({e, "get"});
+    std::erase(text, '\0');
+    return text;
+  };
   f.ui_lang = text_value(w_.ui_var);
   f.my_label = text_value(w_.my_var);
   f.mode = text_value(w_.mode_var);

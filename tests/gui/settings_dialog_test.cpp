@@ -403,6 +403,49 @@ TEST_F(SettingsDialogTest, SaveHandsOverWhatTheRowsHoldAndCloses) {
     EXPECT_EQ(file.find(clear), std::string::npos) << clear;
 }
 
+// A NUL reaches a field only by a paste (a chat line copied in the program can hold one).
+TEST_F(SettingsDialogTest, ANulInATextFieldIsDroppedAtSaveAndEveryOtherFieldKeepsItsValue) {
+  const std::string typed("ab\0cd\xF0\x9F\x98\x80", 9), kept = "abcd\xF0\x9F\x98\x80";
+  const std::vector<std::string> keys = {"cloud_code_enc", "cloud_url", "ollama_model", "claude_key_enc",
+                                         "claude_model", "openai_key_enc", "openai_model", "openai_url", "monitor"};
+  const struct {
+    std::string SettingsWidgets::*field;
+    const char* key;
+    std::string typed;
+    Json expected;  // for a key or code: what it protects
+  } cases[] = {
+      {&SettingsWidgets::cloud_code, "cloud_code_enc", typed, "ABCD\xF0\x9F\x98\x80"},
+      {&SettingsWidgets::cloud_url, "cloud_url", typed, kept},
+      {&SettingsWidgets::model, "ollama_model", typed, kept},
+      {&SettingsWidgets::key, "claude_key_enc", typed, kept},
+      {&SettingsWidgets::cmodel, "claude_model", typed, kept},
+      {&SettingsWidgets::oa_key, "openai_key_enc", typed, kept},
+      {&SettingsWidgets::oa_model, "openai_model", typed, kept},
+      {&SettingsWidgets::oa_url, "openai_url", typed, kept},
+      {&SettingsWidgets::mon, "monitor", std::string("3\0", 2), 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    make_host(R"({"translator": "openai", "show_ollama": true, "cloud_url": "https://relay.example",
+                  "ollama_model": "o-model", "claude_model": "c-model", "openai_model": "m-model",
+                  "openai_url": "http://127.0.0.1:9/v1", "monitor": 2})");
+    for (const char* k : {"cloud_code_enc", "claude_key_enc", "openai_key_enc"})
+      host->s[k] = protect(host->platform, std::string("stored ") + k);
+    const Settings before = host->s;
+    auto dlg = open();
+    test::type_into(tk(), dlg->widgets().*c.field, c.typed);
+    press(find_text(dlg->window(), "Save"));
+    const std::optional<Json> file = host->saved();
+    ASSERT_TRUE(file);
+    auto value = [&](const Json& s, const std::string& k) -> Json {
+      return k.ends_with("_enc") ? Json(unprotect(host->platform, s[k].get<std::string>())) : s[k];
+    };
+    for (const std::string& k : keys)
+      EXPECT_EQ(value(*file, k), k == c.key ? c.expected : value(before, k)) << k;
+    EXPECT_EQ(test::read_file(host->settings_path()).find("\\u0000"), std::string::npos);
+  }
+}
+
 TEST_F(SettingsDialogTest, AStoredMonitorZeroSurvivesASaveThatDidNotTouchIt) {
   make_host(R"({"monitor": 0})");
   auto dlg = open();
