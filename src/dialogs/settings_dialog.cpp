@@ -91,12 +91,11 @@ void SettingsDialog::build() {
       self.fit_later();
   }), {"%w", "%h"});
   // A binding of the top-level window sees the events of every widget in it.
+  // While the area scrolls, the wheel scrolls it wherever the pointer is: the sliders leave it alone
+  // then (slider_takes_wheel), or scrolling would stop at the first slider under the pointer.
   for (const char* seq : {"<MouseWheel>", "<Button-4>", "<Button-5>"})
-    tk.bind(top, seq, guard_event<SettingsDialog>([seq = std::string(seq)](SettingsDialog& self, const Args& e) {
-      if (e.size() < 3) return std::string();
-      // A widget with a wheel of its own (a slider) keeps it.
-      if (e[0] != self.w_.area && !self.tk.call({"bind", e[0], seq}).empty()) return std::string();
-      return self._area_wheel(e);
+    tk.bind(top, seq, guard_event<SettingsDialog>([](SettingsDialog& self, const Args& e) {
+      return e.size() < 3 ? std::string() : self._area_wheel(e);
     }), {"%W", "%b", "%D"});
   tk.bind(top, "<FocusIn>", guard_event<SettingsDialog>([](SettingsDialog& self, const Args& e) {
     if (!e.empty()) self._area_focus(e[0]);
@@ -165,6 +164,13 @@ void SettingsDialog::_area_focus(const std::string& w) {
       static_cast<int>(tk.call_int({"winfo", "height", w_.area})),
       static_cast<int>(tk.call_int({"winfo", "reqheight", w_.columns})), kAreaUnit);
   if (to) tk.call({w_.area, "yview", "moveto", *to});
+}
+
+std::function<bool()> SettingsDialog::slider_takes_wheel() {
+  return [w = weak_from_this()] {
+    const std::shared_ptr<Dialog> self = w.lock();
+    return !self || !static_cast<SettingsDialog&>(*self).area_scrolls_;
+  };
 }
 
 // ---- row helpers ----
@@ -314,6 +320,7 @@ void SettingsDialog::build_view() {
   row_label(fs_row, (*T)("font_size"), 16);
   Slider::Options so;
   so.font_family = family;
+  so.takes_wheel = slider_takes_wheel();
   fs_.emplace(tk, fs_row, 9, 20, static_cast<int>(o.font_size), so);
   tk.call({"pack", fs_->path(), "-side", "left"});
 
@@ -353,6 +360,7 @@ void SettingsDialog::build_look() {
     so.length = 170;
     so.suffix = " %";
     so.font_family = family;
+    so.takes_wheel = slider_takes_wheel();
     so.command = guard<SettingsDialog, int>([r](SettingsDialog& self, int v) { self._look_changed(r, v); });
     const Slider& s = look_scales_.emplace(r, Slider(tk, line, 0, 100, static_cast<int>(json_int(look_[r], "op")), so))
                           .first->second;
@@ -470,6 +478,7 @@ void SettingsDialog::build_rules() {
     Slider::Options so;
     so.length = 150;
     so.font_family = family;
+    so.takes_wheel = slider_takes_wheel();
     so.fmt = [tr = T](int v) { return ctx_label(v, *tr); };
     so.snap = ctx_snap;
     Slider s(tk, r, 0, hi, static_cast<int>(value), so);

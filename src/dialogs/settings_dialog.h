@@ -3,6 +3,7 @@
 // once, through the host's look preview; everything else waits for Save, which hands one complete
 // settings update to the host. Cancel and the close box take the preview back.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -96,6 +97,8 @@ class SettingsDialog : public Dialog {
   void fit_area();
   void fit_later();
   std::string _area_wheel(const Args& e);
+  // For the sliders: whether one takes the wheel now, that is, while the area does not scroll.
+  std::function<bool()> slider_takes_wheel();
   // Scrolls the row that took the focus into view.
   void _area_focus(const std::string& w);
   bool in_area(const std::string& w) const;

@@ -631,9 +631,13 @@ TEST_F(SettingsDialogTest, WheelAndBarMoveTheAreaAndAFocusedRowComesIntoView) {
     EXPECT_EQ(view_top(*dlg), 0.0) << "and back";
   }
   const int size = dlg->font_size_slider().get();
-  wheel(slider, true, false);
-  EXPECT_EQ(dlg->font_size_slider().get(), size - 1);
-  EXPECT_EQ(view_top(*dlg), 0.0) << "a slider keeps its wheel";
+  for (const bool mouse_wheel : {false, true}) {
+    wheel(slider, true, mouse_wheel);
+    EXPECT_EQ(dlg->font_size_slider().get(), size) << "a slider leaves the wheel to the area that scrolls";
+    EXPECT_GT(view_top(*dlg), 0.0);
+    wheel(slider, false, mouse_wheel);
+    EXPECT_EQ(view_top(*dlg), 0.0);
+  }
 
   // Dragging the bar's slider down, as the mouse does.
   const std::vector<std::string> at = tk().call_list({w.area_bar, "get"});
@@ -655,6 +659,57 @@ TEST_F(SettingsDialogTest, WheelAndBarMoveTheAreaAndAFocusedRowComesIntoView) {
   tk().call({"focus", "-force", w.ui_menu});
   tk().update();
   EXPECT_EQ(view_top(*dlg), 0.0);
+}
+
+// The wheel as the X server sends it (buttons 4 and 5), over the panel's opacity slider.
+TEST_F(SettingsDialogTest, TheWheelOverASliderScrollsAWindowThatScrollsAndMovesTheSliderOnlyInOneThatDoesNot) {
+  constexpr int kNotches = 5;
+  // A round trip to the server brings every event it sent before into Tk's queue.
+  auto settle = [&] {
+    tk().call({"winfo", "pointerxy", "."});
+    tk().update();
+  };
+  for (const bool scrolls : {true, false}) {
+    SCOPED_TRACE(scrolls ? "the area scrolls" : "the area does not scroll");
+    auto dlg = open_in("de", scrolls ? kEveryBackEnd : kBlockClosed);
+    const SettingsWidgets& w = dlg->widgets();
+    ASSERT_EQ(dlg->area_scrolls(), scrolls);
+    Slider& panel = dlg->look_scale("panel");
+    ASSERT_EQ(panel.get(), 100);
+    std::vector<Slider*> sliders = {&dlg->font_size_slider(), &dlg->ctx_chan_slider(), &dlg->ctx_dm_slider()};
+    for (const char* r : {"panel", "feed", "sel"}) sliders.push_back(&dlg->look_scale(r));
+    auto values = [&] {
+      std::vector<int> v;
+      for (Slider* s : sliders) v.push_back(s->get());
+      return v;
+    };
+    const std::vector<int> before = values();
+    const std::string& s = panel.path();
+    const std::string wheel = "xdotool mousemove " + std::to_string(winfo("rootx", s) + winfo("width", s) / 2) + " " +
+                              std::to_string(winfo("rooty", s) + winfo("height", s) / 2) + " click --repeat " +
+                              std::to_string(kNotches) + " --delay 20 5";
+    ASSERT_EQ(std::system(wheel.c_str()), 0) << wheel;
+    if (scrolls) {
+      // Three steps of the area a notch, or to the area's end.
+      const long long room = winfo("reqheight", w.columns) - winfo("height", w.area);
+      const long long expected = std::min<long long>(kNotches * 3 * 20, room);
+      auto top = [&] { return std::stod(tk().call({w.area, "canvasy", 0})); };
+      ASSERT_TRUE(test::run_events_until(tk(), [&] { return top() >= static_cast<double>(expected); }))
+          << "the area scrolled " << kNotches << " notches: " << top() << " of " << expected;
+      settle();
+      EXPECT_EQ(values(), before) << "the opacity stays, and so does every slider scrolled past";
+      EXPECT_TRUE(host->previews.empty()) << "and nothing was previewed";
+    } else {
+      ASSERT_TRUE(test::run_events_until(tk(), [&] { return panel.get() == 100 - kNotches; }))
+          << "the slider took " << kNotches << " notches: " << panel.get();
+      settle();
+      EXPECT_EQ(panel.get(), 100 - kNotches);
+      ASSERT_EQ(host->previews.size(), static_cast<std::size_t>(kNotches)) << "a live preview for each";
+      EXPECT_EQ(host->previews.back().first["panel"]["op"], 100 - kNotches);
+      EXPECT_EQ(view_top(*dlg), 0.0);
+    }
+    dlg->close();
+  }
 }
 
 TEST_F(SettingsDialogTest, TheAdvancedBlockAndTheMessageRefitTheWindowWithoutMovingItDown) {

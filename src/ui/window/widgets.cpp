@@ -158,12 +158,13 @@ Slider::Slider(Tk& tk, const std::string& parent, int lo, int hi, int value, Opt
   };
   tk.bind(w, "<Button-1>", from_mouse, {"%x"});
   tk.bind(w, "<B1-Motion>", from_mouse, {"%x"});
-  tk.bind(w, "<MouseWheel>", [st = st_](const Args& a) {
-    const long long d = a.empty() ? 0 : wheel_event_delta("", a[0]);
-    st->set(st->model.value() + slider_wheel_step(d));
-  }, {"%D"});
-  tk.bind(w, "<Button-4>", [st = st_] { st->set(st->model.value() + 1); });
-  tk.bind(w, "<Button-5>", [st = st_] { st->set(st->model.value() - 1); });
+  auto wheel = [st = st_](long long delta) {
+    if (st->opt.takes_wheel && !st->opt.takes_wheel()) return;
+    st->set(st->model.value() + slider_wheel_step(delta));
+  };
+  tk.bind(w, "<MouseWheel>", [wheel](const Args& a) { wheel(a.empty() ? 0 : wheel_event_delta("", a[0])); }, {"%D"});
+  tk.bind(w, "<Button-4>", [wheel] { wheel(kWheelNotch); });
+  tk.bind(w, "<Button-5>", [wheel] { wheel(-kWheelNotch); });
   st_->draw();
 }
 

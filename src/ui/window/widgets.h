@@ -49,6 +49,9 @@ class Slider {
     std::function<std::string(int)> fmt;       // replaces value and suffix in the text
     std::function<int(int)> snap;              // applied after clamping; kept as returned
     std::string font_family;                   // empty: the interface font, read at each redraw
+    // Asked at each wheel event over the slider; false leaves the event to the window (one whose
+    // area scrolls). Empty: the slider always takes the wheel.
+    std::function<bool()> takes_wheel;
   };
   Slider(Tk& tk, const std::string& parent, int lo, int hi, int value, Options options);
   Slider(Tk& tk, const std::string& parent, int lo, int hi, int value) : Slider(tk, parent, lo, hi, value, Options{}) {}
