@@ -198,6 +198,12 @@ std::string SettingsDialog::row_label(const std::string& parent, const std::stri
   return l;
 }
 
+int SettingsDialog::label_width(const std::vector<std::string>& texts, LabelColumn column) {
+  return label_column_width(texts, column, [this](const std::string& text) {
+    return static_cast<int>(tk.call_int({"font", "measure", f, text}));
+  });
+}
+
 std::string SettingsDialog::option_menu(const std::string& parent, const std::string& var,
                                         const std::vector<std::string>& labels, bool menu_font,
                                         std::function<void(const std::string&)> picked) {
@@ -294,8 +300,9 @@ void SettingsDialog::build_view() {
   radio((*T)("view_full"), w_.mode_var, "full");
   radio((*T)("view_compact"), w_.mode_var, "compact");
 
+  const int label_w = label_width({(*T)("font_family"), (*T)("font_size")}, VIEW_LABELS);
   const std::string font_row = row(tcl_list({"4", "0"}));
-  row_label(font_row, (*T)("font_family"), 16);
+  row_label(font_row, (*T)("font_family"), label_w);
   std::vector<std::string> installed;
   try {
     for (const std::string& fam : tk.call_list({"font", "families", "-displayof", window()}))
@@ -317,7 +324,7 @@ void SettingsDialog::build_view() {
   tk.call({"pack", w_.font_menu, "-side", "left"});
 
   const std::string fs_row = row(tcl_list({"2", "0"}));
-  row_label(fs_row, (*T)("font_size"), 16);
+  row_label(fs_row, (*T)("font_size"), label_w);
   Slider::Options so;
   so.font_family = family;
   so.takes_wheel = slider_takes_wheel();
@@ -338,9 +345,7 @@ void SettingsDialog::build_look() {
       {"panel", (*T)("look_panel")}, {"feed", (*T)("look_feed")}, {SEL_KEY, (*T)("look_sel")}};
   std::vector<std::string> texts;
   for (const auto& r : rows) texts.push_back(r.second);
-  const int width = look_label_width(texts, [this](const std::string& text) {
-    return static_cast<int>(tk.call_int({"font", "measure", f, text}));
-  });
+  const int width = label_width(texts, LOOK_LABELS);
 
   for (const auto& look_row : rows) {
     // A named copy: a lambda cannot capture a structured binding before C++20's fix reached clang.
@@ -470,11 +475,10 @@ void SettingsDialog::build_rules() {
                                f, 10, 2);
   tk.call({"pack", w_.channels_btn, "-side", "left"});
 
+  const int ctx_w = label_width({(*T)("ctx_chan"), (*T)("ctx_dm")}, CONTEXT_LABELS);
   auto ctx_row = [&](const std::string& pady, const char* label, int hi, long long value) {
     const std::string r = row(pady);
-    const std::string l = new_child(tk, r, "lbl");
-    tk.call({"label", l, "-text", (*T)(label), "-bg", PANEL, "-fg", TEXT, "-font", f, "-width", 18, "-anchor", "w"});
-    tk.call({"pack", l, "-side", "left"});
+    row_label(r, (*T)(label), ctx_w);
     Slider::Options so;
     so.length = 150;
     so.font_family = family;

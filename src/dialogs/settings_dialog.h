@@ -82,6 +82,8 @@ class SettingsDialog : public Dialog {
 
   std::string row(const std::string& pady = "");
   std::string row_label(const std::string& parent, const std::string& text, std::optional<int> width = std::nullopt);
+  // The width of a column of row labels holding texts, measured in the window's font.
+  int label_width(const std::vector<std::string>& texts, LabelColumn column);
   std::string option_menu(const std::string& parent, const std::string& var, const std::vector<std::string>& labels,
                           bool menu_font, std::function<void(const std::string&)> picked = {});
   std::string entry_row(const std::string& parent, const std::string& label, int width, bool masked,

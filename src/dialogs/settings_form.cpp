@@ -154,17 +154,18 @@ bool advanced_open(std::string_view stored_translator) {
   return stored_translator == "openai" || stored_translator == "claude" || stored_translator == "ollama";
 }
 
-int look_label_width(const std::vector<std::string>& texts, const std::function<int(const std::string&)>& measure) {
+int label_column_width(const std::vector<std::string>& texts, LabelColumn column,
+                       const std::function<int(const std::string&)>& measure) {
   try {
     const int zero = std::max(1, measure("0"));
-    int w = 21;
+    int w = column.min_width;
     for (const std::string& t : texts) {
-      const int chars = static_cast<int>(std::ceil(static_cast<double>(measure(t)) / zero)) + 2;
+      const int chars = static_cast<int>(std::ceil(static_cast<double>(measure(t)) / zero)) + column.margin;
       w = std::max(w, chars);
     }
     return w;
   } catch (...) {
-    return 26;
+    return column.fallback;
   }
 }
 

@@ -113,9 +113,20 @@ std::string masked_code(std::string_view code);
 bool shows_ollama(const Settings& s, std::string_view stored_translator, bool ollama_switch);
 bool advanced_open(std::string_view stored_translator);
 
-// The width in characters of the look rows' labels: the widest text in pixels over the width of
-// "0", rounded up, plus 2, and at least 21; 26 when measuring fails (measure throws).
-int look_label_width(const std::vector<std::string>& texts, const std::function<int(const std::string&)>& measure);
+// A column of row labels that share one width, in characters (a Tk label counts its width in
+// widths of "0"): wide enough for the widest of its texts in the window's language and font, plus
+// margin, and never narrower than min_width; fallback when measuring fails.
+struct LabelColumn {
+  int min_width;
+  int margin;
+  int fallback;
+};
+inline constexpr LabelColumn LOOK_LABELS{21, 2, 26};  // the look rows
+inline constexpr LabelColumn VIEW_LABELS{16, 1, 16};  // font family and font size
+inline constexpr LabelColumn CONTEXT_LABELS{18, 1, 18};  // the two context sliders
+// The width of column for texts; measure gives a text's width in pixels and may throw.
+int label_column_width(const std::vector<std::string>& texts, LabelColumn column,
+                       const std::function<int(const std::string&)>& measure);
 
 // ---- Save ----
 

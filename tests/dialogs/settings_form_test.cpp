@@ -211,13 +211,25 @@ TEST(SettingsFormOpens, LocalModelRowsAndTheAdvancedBlock) {
 
 TEST(SettingsFormOpens, LookLabelsShareOneWidthOfAtLeast21) {
   auto px = [](const std::string& t) { return static_cast<int>(t.size()) * 7; };  // "0" is 7 pixels
-  EXPECT_EQ(look_label_width({"a", "bb"}, px), 21);
-  EXPECT_EQ(look_label_width({"a", std::string(30, 'x')}, px), 32);
+  EXPECT_EQ(label_column_width({"a", "bb"}, LOOK_LABELS, px), 21);
+  EXPECT_EQ(label_column_width({"a", std::string(30, 'x')}, LOOK_LABELS, px), 32);
   auto odd = [](const std::string& t) { return t == "0" ? 7 : 150; };
-  EXPECT_EQ(look_label_width({"x"}, odd), 24) << "150 / 7 rounded up, plus 2";
+  EXPECT_EQ(label_column_width({"x"}, LOOK_LABELS, odd), 24) << "150 / 7 rounded up, plus 2";
   auto zero = [](const std::string& t) { return t == "0" ? 0 : 100; };
-  EXPECT_EQ(look_label_width({"x"}, zero), 102) << "a zero-width digit counts as 1";
-  EXPECT_EQ(look_label_width({"x"}, [](const std::string&) -> int { throw std::runtime_error("no font"); }), 26);
+  EXPECT_EQ(label_column_width({"x"}, LOOK_LABELS, zero), 102) << "a zero-width digit counts as 1";
+  EXPECT_EQ(label_column_width({"x"}, LOOK_LABELS, [](const std::string&) -> int { throw std::runtime_error("no font"); }),
+            26);
+}
+
+TEST(SettingsFormOpens, ViewAndContextLabelsAreNeverNarrowerThanTheirTextNorThanTheirFixedWidth) {
+  auto px = [](const std::string& t) { return static_cast<int>(t.size()) * 7; };
+  auto fails = [](const std::string&) -> int { throw std::runtime_error("no font"); };
+  EXPECT_EQ(label_column_width({"Font:", "Font size"}, VIEW_LABELS, px), 16);
+  EXPECT_EQ(label_column_width({"Carattere:", "Dimensione del carattere"}, VIEW_LABELS, px), 25) << "24 and a blank";
+  EXPECT_EQ(label_column_width({"x"}, VIEW_LABELS, fails), 16);
+  EXPECT_EQ(label_column_width({"Context in channels:", "Context in whispers:"}, CONTEXT_LABELS, px), 21);
+  EXPECT_EQ(label_column_width({"ab"}, CONTEXT_LABELS, px), 18);
+  EXPECT_EQ(label_column_width({"x"}, CONTEXT_LABELS, fails), 18);
 }
 
 // ---- Save ----

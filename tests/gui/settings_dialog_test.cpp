@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dialogs/settings_dialog.h"
+#include "settings/languages.h"
 #include "settings/secret.h"
 #include "support/fake_dialog_host.h"
 #include "support/tk_find.h"
@@ -750,11 +751,41 @@ TEST_F(SettingsDialogTest, TheAdvancedBlockAndTheMessageRefitTheWindowWithoutMov
   EXPECT_LE(bottom(dlg->widgets().message), winfo("rooty", find_text(dlg->window(), T()("save"))));
 }
 
+// The labels that stand in a column of one width (font rows, look rows, context rows) are cut when
+// their text is wider than the column.
+TEST_F(SettingsDialogTest, EveryLabelOfAColumnShowsItsWholeTextInEveryLanguageAndFont) {
+  for (const char* family : {"Roboto Condensed", "DejaVu Sans"}) {
+    for (const auto& [code, native] : UI_LANGS) {
+      SCOPED_TRACE(std::string(family) + ", " + std::string(code));
+      make_host("{}", std::string(code));
+      host->family = family;
+      host->s["ui_lang"] = std::string(code);
+      auto dlg = open();
+      std::vector<std::string> labels, todo{dlg->window()};
+      while (!todo.empty()) {
+        const std::string w = todo.back();
+        todo.pop_back();
+        for (const std::string& c : tk().call_list({"winfo", "children", w})) todo.push_back(c);
+        if (tk().call({"winfo", "class", w}) == "Label" && cget(w, "-width") != "0") labels.push_back(w);
+      }
+      EXPECT_EQ(labels.size(), 7u) << "two font rows, three look rows, two context rows";
+      for (const std::string& l : labels) {
+        const std::string text = cget(l, "-text");
+        const long long needs = tk().call_int({"font", "measure", cget(l, "-font"), text});
+        long long inset = 0;
+        for (const char* opt : {"-bd", "-padx", "-highlightthickness"}) inset += 2 * std::stoll(cget(l, opt));
+        EXPECT_LE(needs, winfo("width", l) - inset) << "\"" << text << "\" is cut";
+      }
+      dlg->close();
+    }
+  }
+}
+
 // Screenshots for a look by eye: QM_SCREENSHOT_DIR=folder.
 TEST_F(SettingsDialogTest, Screenshots) {
   const char* dir = std::getenv("QM_SCREENSHOT_DIR");
   if (!dir) GTEST_SKIP() << "set QM_SCREENSHOT_DIR to take them";
-  for (const char* ui : {"en", "de"}) {
+  for (const char* ui : {"en", "de", "fr", "pt"}) {
     make_host(R"({"translator": "openai", "openai_key_enc": "dpapi:x", "show_ollama": true, "my_lang": "ru"})", ui);
     host->s["ui_lang"] = ui;
     host->s["cloud_code_enc"] = protect(host->platform, "QM-ABCDEFGH-IJKLMNOP");

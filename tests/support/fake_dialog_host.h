@@ -35,7 +35,7 @@ class FakeDialogHost : public DialogHost {
 
   Tk& tk() override { return *tk_; }
   TrPtr T() const override { return tr; }
-  std::string font_family() const override { return "Roboto Condensed"; }
+  std::string font_family() const override { return family; }
   const Settings& settings() const override { return s; }
   std::string type_color(int code, std::optional<long long> chan_index) const override {
     return qm::type_color(s, code, chan_index);
@@ -120,6 +120,7 @@ class FakeDialogHost : public DialogHost {
   TempDir dir;
   Settings s;
   TrPtr tr;
+  std::string family = "Roboto Condensed";  // the interface font the dialogs are made in
   TabKeys keys;
   std::string donate_currency = "EUR";
   int tab_saves = 0;
