@@ -4,43 +4,17 @@
 // readiness checks.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "app/worker.h"
+#include "support/gate.h"
 
 namespace qm {
 namespace {
 
-// A gate a back-end call waits at until the test opens it.
-class Gate {
- public:
-  void open() {
-    {
-      std::lock_guard lock(m_);
-      open_ = true;
-    }
-    cv_.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(m_);
-    waiting_ = true;
-    cv_.notify_all();
-    cv_.wait(lock, [&] { return open_; });
-  }
-  void wait_until_waiting() {
-    std::unique_lock lock(m_);
-    cv_.wait(lock, [&] { return waiting_; });
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool open_ = false;
-  bool waiting_ = false;
-};
+using test::Gate;
 
 struct Call {
   std::string op, text;
@@ -202,7 +176,7 @@ TEST_F(Pipeline, ResultsComeInJobOrderEvenWhenALaterJobIsFaster) {
   shared->jobs->put(job(JobKind::in, 1, "first"));
   shared->jobs->put(job(JobKind::in, 2, "second"));
   shared->jobs->put(job(JobKind::reply, 0, "quick", ReplyExtra{"de", std::nullopt}));
-  slow.wait_until_waiting();
+  EXPECT_TRUE(slow.wait_until_waiting()) << "the back-end call never came";
   EXPECT_TRUE(shared->results->empty()) << "nothing overtakes the running job";
   slow.open();
   EXPECT_EQ(next().ident, 1);
@@ -243,7 +217,7 @@ TEST_F(Pipeline, BackEndReplacedWhileAJobRunsServesTheNextJob) {
   shared->translator.store(old_t);
   start();
   shared->jobs->put(job(JobKind::in, 1, "a"));
-  running.wait_until_waiting();
+  EXPECT_TRUE(running.wait_until_waiting()) << "the back-end call never came";
   // The GUI thread installs a new back-end and drops its own reference to the old one; the
   // running job keeps it alive.
   std::weak_ptr<ScriptTranslator> old_alive = old_t;
@@ -286,7 +260,7 @@ TEST_F(Pipeline, StopEndsTheWorkerWithoutAResult) {
   shared->translator.store(t);
   start();
   shared->jobs->put(job(JobKind::in, 1, "running"));
-  running.wait_until_waiting();
+  EXPECT_TRUE(running.wait_until_waiting()) << "the back-end call never came";
   shared->jobs->put(job(JobKind::in, 2, "queued"));
   stop_pipeline_threads(*shared);
   running.open();
@@ -338,7 +312,7 @@ TEST(StatusCheck, ALateAnswerOfAReplacedBackEndIsDropped) {
   new_t->on_check = [] { return TranslatorStatus{"tr_demo", Json::object()}; };
   install_translator(*shared, old_t);
   std::thread slow([&] { check_translator(*shared); });
-  answering.wait_until_waiting();
+  EXPECT_TRUE(answering.wait_until_waiting()) << "the back-end call never came";
   install_translator(*shared, new_t);  // a settings change replaces the back-end meanwhile
   answering.open();
   slow.join();

@@ -23,18 +23,11 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 // Chat lines come back in English, suggestions as three options, replies in German.
 std::string model_answer(const Json& body, std::size_t) {
-  const std::string system = body["messages"][0]["content"].get<std::string>();
-  const std::string user = body["messages"][1]["content"].get<std::string>();
-  if (contains(system, "\"options\""))
-    return Json{{"options",
-                 {{{"reply", "Klar, wo bist du?"}, {"mine", "Sure, where are you?"}},
-                  {{"reply", "Gleich, 5 Minuten"}, {"mine", "In a moment, 5 minutes"}},
-                  {{"reply", "Heute nicht"}, {"mine", "Not today"}}}}}
-        .dump();
-  if (body.contains("format")) return Json{{"language", "German"}, {"translation", "EN: " + user.substr(0, 20)}}.dump();
-  if (contains(user, "thanks a lot")) return "Vielen Dank!";
-  if (contains(user, "see you soon")) return "Bis bald!";
-  return "Wie bitte?";
+  return test::reply_model_answer(body, [](const std::string& user) -> std::string {
+    if (contains(user, "thanks a lot")) return "Vielen Dank!";
+    if (contains(user, "see you soon")) return "Bis bald!";
+    return "Wie bitte?";
+  });
 }
 
 class ReplyEndToEnd : public ::testing::Test, public AppHarness {
@@ -69,6 +62,27 @@ class ReplyEndToEnd : public ::testing::Test, public AppHarness {
     click_at(tk().call_int({"winfo", "rootx", widget}) + tk().call_int({"winfo", "width", widget}) / 2,
              tk().call_int({"winfo", "rooty", widget}) + tk().call_int({"winfo", "height", widget}) / 2);
   }
+  // The application with the X11 platform and the real back-end asking the model server, the
+  // reply entry shown and suggestions on; extra: further settings.
+  void open_with_model(const test::OllamaServer& ollama, const Json& extra = Json::object()) {
+    Json s = DEFAULTS();
+    s["translator"] = "ollama";
+    s["ollama_url"] = ollama.url();
+    s["ollama_model"] = "test-model";
+    s["show_entry"] = true;
+    s["suggest"] = true;
+    s["onboarded"] = true;
+    s["geometry"] = "420x620+40+40";
+    for (const auto& [key, value] : extra.items()) s[key] = value;
+    write_settings(s);
+    AppOptions o = options(false);
+    o.platform = make_x11_platform();
+    o.translator_factory = [](const Settings& copy) { return make_translator(copy); };
+    app = std::make_unique<App>(std::move(o));
+    tk().call({"wm", "geometry", ".", "420x620+40+40"});
+    tk().update();
+    xdo("mousemove 1900 1060");
+  }
   // A left click on the first characters of message m's text in the chat view.
   void click_message(const MsgPtr& m) {
     const std::string& text = app->window().widgets().text;
@@ -87,22 +101,7 @@ class ReplyEndToEnd : public ::testing::Test, public AppHarness {
 
 TEST_F(ReplyEndToEnd, GameRequestEntryReplyChipAndCopyAgainThroughTheClipboard) {
   test::OllamaServer ollama(model_answer);
-  Json s = DEFAULTS();
-  s["translator"] = "ollama";
-  s["ollama_url"] = ollama.url();
-  s["ollama_model"] = "test-model";
-  s["show_entry"] = true;
-  s["suggest"] = true;
-  s["onboarded"] = true;
-  s["geometry"] = "420x620+40+40";
-  write_settings(s);
-  AppOptions o = options(false);
-  o.platform = make_x11_platform();
-  o.translator_factory = [](const Settings& copy) { return make_translator(copy); };
-  app = std::make_unique<App>(std::move(o));
-  tk().call({"wm", "geometry", ".", "420x620+40+40"});
-  tk().update();
-  xdo("mousemove 1900 1060");
+  open_with_model(ollama);
 
   // A whisper arrives, is translated, becomes the target and gets its reply options.
   meta("ready:Bram");

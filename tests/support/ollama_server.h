@@ -1,6 +1,7 @@
 // A model server with the Ollama API on 127.0.0.1: POST /api/chat answers with the content the
 // test's function makes from the request body, GET /api/tags names one model. The routes are in
-// place before its threads start.
+// place before its threads start. The function runs on the server's threads, several at once, and
+// may take its time, as a slow model does: the bodies stay readable meanwhile.
 #pragma once
 #include <httplib.h>
 
@@ -22,12 +23,13 @@ class OllamaServer {
 
   explicit OllamaServer(Content content) : content_(std::move(content)) {
     server_.Post("/api/chat", [this](const httplib::Request& req, httplib::Response& res) {
-      std::string content;
+      std::size_t n = 0;
       {
         std::lock_guard lock(mutex_);
         bodies_.push_back(req.body);
-        content = content_(json_load(req.body).value_or(Json()), bodies_.size());
+        n = bodies_.size();
       }
+      const std::string content = content_(json_load(req.body).value_or(Json()), n);
       Json answer = {{"model", "test-model"}, {"message", {{"role", "assistant"}, {"content", content}}}, {"done", true}};
       res.set_content(answer.dump(), "application/json");
     });
@@ -59,5 +61,21 @@ class OllamaServer {
   mutable std::mutex mutex_;
   std::vector<std::string> bodies_;
 };
+
+// What the model of the reply tests answers: a chat line comes back in English from German, a
+// request for reply options gets three, and a reply gets what reply makes of the request's user
+// message (which holds the player's text).
+inline std::string reply_model_answer(const Json& body, const std::function<std::string(const std::string& user)>& reply) {
+  const std::string system = body["messages"][0]["content"].get<std::string>();
+  const std::string user = body["messages"][1]["content"].get<std::string>();
+  if (system.find("\"options\"") != std::string::npos)
+    return Json{{"options",
+                 {{{"reply", "Klar, wo bist du?"}, {"mine", "Sure, where are you?"}},
+                  {{"reply", "Gleich, 5 Minuten"}, {"mine", "In a moment, 5 minutes"}},
+                  {{"reply", "Heute nicht"}, {"mine", "Not today"}}}}}
+        .dump();
+  if (body.contains("format")) return Json{{"language", "German"}, {"translation", "EN: " + user.substr(0, 20)}}.dump();
+  return reply(user);
+}
 
 }  // namespace qm::test
