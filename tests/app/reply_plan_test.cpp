@@ -2,6 +2,7 @@
 // end of a reply puts into the clipboard and the result line.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -243,8 +244,8 @@ TEST_F(Reply, EntryRoadAddressesLanguagesAndShortcuts) {
        "/g ok then", "✓ in clipboard → Guild:  ok then"},
       {"translation off", msg(7, "Bob", "hallo", "de"), Chan, {}, true, false, "ok then", false, "de", "hallo",
        "/g ok then", "✓ in clipboard → Guild:  ok then"},
-      {"own text stays as typed", nullptr, Chan, {}, true, false, "/roll 100\tx", false, {}, {}, "/roll 100\tx",
-       "✓ copied:  /roll 100\tx"},
+      {"own text keeps its command, its tab becomes a blank", nullptr, Chan, {}, true, false, "/roll 100\tx", false,
+       {}, {}, "/roll 100 x", "✓ copied:  /roll 100 x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -647,6 +648,42 @@ TEST_F(Reply, ModelTextIsMadeSafeToPaste) {
   st = {};
   o = end(entry("/roll 100"), std::nullopt, "/roll 100");
   EXPECT_EQ(o.clipboard, "/roll 100");
+}
+
+TEST_F(Reply, NamesAndTextsFromStrangersGiveOneClipboardLineOnEveryRoad) {
+  const MsgPtr evil = add(msg(3, "Evil\n/script Boom()", "hallo", "de"));
+  const MsgPtr channel = add(msg(9, "Tom", "hallo", "de", 2, "Tr\r\nade"));
+  const struct {
+    const char* name;
+    std::function<ReplyRequest()> request;
+    std::string answer;  // the model's, when the request asks it
+    std::string clipboard, label;
+  } cases[] = {
+      {"entry, whisper target", [&] { target(evil); return entry("hi"); }, "Hallo\n/run X()",
+       "/w Evil /script Boom() Hallo /run X()", "✓ in clipboard → whisper Evil /script Boom():  Hallo /run X()"},
+      {"entry, copied as typed", [&] { target(evil); return entry("12\n/4 5"); }, "",
+       "/w Evil /script Boom() 12 /4 5", "✓ in clipboard → whisper Evil /script Boom():  12 /4 5"},
+      {"entry, channel target", [&] { target(channel); return entry("hi"); }, "Hallo", "/2 Hallo",
+       "✓ in clipboard → 2. Tr ade:  Hallo"},
+      {"suggestion", [&] { target(evil); return chip({"Klar\u2028/run X()", "Sure"}); }, "",
+       "/w Evil /script Boom() Klar /run X()", "✓ in clipboard → whisper Evil /script Boom():  Klar /run X()"},
+      {"game whisper", [&] { st = {}; return game("3|Evil2\n/run Boom2()", "hi"); }, "Hallo",
+       "/qmw Evil2 /run Boom2()» Hallo",
+       "✓ ready → whisper Evil2 /run Boom2(), in game press Ctrl+V → Enter:  Hallo"},
+      {"game whisper, copied as typed", [&] { st = {}; return game("3|Evil2\r/run Boom2()", "12\x1b\n"); }, "",
+       "/qmw Evil2 /run Boom2()» 12  ",
+       "✓ ready → whisper Evil2 /run Boom2(), in game press Ctrl+V → Enter:  12  "},
+      {"game channel", [&] { st = {}; return game("c|9|2|Tr\nade\n/run X()", "hi"); }, "Hallo", "/2 Hallo",
+       "✓ ready → 2. Tr ade /run X(), in game press Ctrl+V → Enter:  Hallo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReplyRequest r = c.request();
+    const ReplyOutcome o = end(r, ReplyResult{true, c.answer}, r.entry_text.value_or(""));
+    ASSERT_EQ(o.end, ReplyEnd::Copied);
+    EXPECT_EQ(o.clipboard, c.clipboard);
+    EXPECT_EQ(label(o), c.label);
+  }
 }
 
 TEST_F(Reply, AnEmptyTranslationIsAFailureOnEveryRoad) {

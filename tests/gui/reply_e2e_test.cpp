@@ -172,6 +172,87 @@ TEST_F(ReplyEndToEnd, GameRequestEntryReplyChipAndCopyAgainThroughTheClipboard) 
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
 
+// Names, channel names and texts from strangers hold line breaks; pasted into the game's chat
+// input, a second line would be sent as a command of its own. Every road gives one line.
+TEST_F(ReplyEndToEnd, LineBreaksInNamesAndTextsNeverReachTheClipboard) {
+  test::OllamaServer ollama(model_answer);
+  open_with_model(ollama, {{"my_lang", "en"}});
+
+  const MsgPtr evil = feed(3, "Evil\n/script Boom()", "Hallo, kannst du mir bei der Quest helfen?");
+  ASSERT_EQ(app->reply().target_ptr(), evil);
+  ASSERT_TRUE(settle([&] { return evil->state == MsgState::done && evil->sugg_state == SuggState::done; }))
+      << state_name(evil->state) << " " << evil->error;
+  const MsgPtr two_lines = feed(7, "Ulf", "zwei\r\n/run Zeilen()");
+  // Chosen from the message menu as it is built for m.
+  auto menu_item = [&](const MsgPtr& m, const std::string& label) {
+    app->view().message_menu({"100", "100"}, m->id);
+    const std::string menu = app->view().message_menu_path();
+    const long long end = std::stoll(tk().call({menu, "index", "end"}));
+    bool found = false;
+    for (long long i = 0; i <= end && !found; ++i)
+      if (tk().call({menu, "type", i}) == "command" && tk().call({menu, "entrycget", i, "-label"}) == label) {
+        tk().call({menu, "invoke", i});
+        found = true;
+      }
+    tk().call({"tk::MenuUnpost", menu});
+    EXPECT_TRUE(found) << label;
+  };
+
+  const struct {
+    const char* road;
+    std::function<void()> act;
+    std::string clipboard;
+    std::string label;  // the result line afterwards; empty: not written by the road
+  } cases[] = {
+      {"suggestion chip",
+       [&] {
+         tk().update();
+         click(tk().call_list({"winfo", "children", w().sugg_frame}).at(0));
+       },
+       "/w Evil /script Boom() Klar, wo bist du?", "✓ in clipboard → whisper Evil /script Boom():  Klar, wo bist du?"},
+      {"entry",
+       [&] {
+         tk().call({w().entry, "insert", "end", "see you soon"});
+         app->reply().do_reply();
+       },
+       "/w Evil /script Boom() Bis bald!", "✓ in clipboard → whisper Evil /script Boom():  Bis bald!"},
+      {"entry, copied as typed",
+       [&] {
+         tk().call({w().entry, "insert", "end", "12\n/4 5"});
+         app->reply().do_reply();
+       },
+       "/w Evil /script Boom() 12 /4 5", "✓ in clipboard → whisper Evil /script Boom():  12 /4 5"},
+      {"game whisper", [&] { feed(TR_REQUEST, "3|Evil2\n/run Boom2()", "thanks a lot"); },
+       "/qmw Evil2 /run Boom2()» Vielen Dank!",
+       "✓ ready → whisper Evil2 /run Boom2(), in game press Ctrl+V → Enter:  Vielen Dank!"},
+      {"game whisper to the target", [&] { feed(TR_REQUEST, "3|Evil\n/script Boom()", "thanks a lot"); },
+       "/qmw Evil /script Boom()» Vielen Dank!",
+       "✓ ready → whisper Evil /script Boom(), in game press Ctrl+V → Enter:  Vielen Dank!"},
+      {"game channel", [&] { feed(TR_REQUEST, "c|9|2|Tr\nade", "ok\n/run X()"); }, "/2 ok /run X()",
+       "✓ ready → 2. Tr ade, in game press Ctrl+V → Enter:  ok /run X()"},
+      {"message menu, copy text", [&] { menu_item(two_lines, "Copy text"); }, "zwei /run Zeilen()", ""},
+      {"message menu, copy translation",
+       [&] {
+         evil->translation = "Hi,\ncan you help?";
+         menu_item(evil, "Copy translation");
+       },
+       "Hi, can you help?", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    const std::optional<std::string> before = clipboard();
+    c.act();
+    std::optional<std::string> now;
+    ASSERT_TRUE(settle([&] { return (now = clipboard()) != before; })) << "nothing was copied";
+    EXPECT_EQ(now, c.clipboard);
+    EXPECT_EQ(now->find_first_of("\r\n"), std::string::npos) << "a line break in " << *now;
+    if (!c.label.empty()) {
+      EXPECT_EQ(label(), c.label);
+    }
+  }
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
 // The demo back-end answers a party leader's line with three options, shown in the player's
 // Russian. QM_SCREENSHOT_DIR=folder keeps a picture of the window and of its reply area.
 TEST_F(ReplyEndToEnd, DemoBackEndGivesAPartyTargetItsModeRowAndThreeChips) {

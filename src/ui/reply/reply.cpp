@@ -1,6 +1,7 @@
 // The three roads of a reply (the entry, a picked suggestion, a request typed in the game) and
 // their end: the clipboard, the result line, the copy-again button, the sent-line memory, the
 // result sound and the hint that comes back after a game result.
+#include "base/one_line.h"
 #include "settings/tables.h"
 #include "ui/reply/reply_composer.h"
 #include "ui/window/main_window.h"
@@ -66,7 +67,7 @@ void ReplyComposer::apply(const ReplyOutcome& o) {
   if (exists(w_.copy_btn)) tk.call({w_.copy_btn, "configure", "-bg", BTN_BG, "-fg", BTN_FG});
   show_result(result_line_text(*pipeline_.T(), o.label), line_color(o.label.look), line_small_font(o.label.look));
   if (o.end == ReplyEnd::Copied) {
-    tk.set_clipboard(o.clipboard);
+    _to_clipboard(o.clipboard);
     last_clip_ = o.clipboard;
     if (exists(w_.again_btn) && tk.call({"winfo", "manager", w_.again_btn}).empty())
       tk.call({"pack", w_.again_btn, "-side", "right", "-before", w_.result_lbl});
@@ -96,7 +97,9 @@ void ReplyComposer::_reset_result() {
   show_result(pipeline_.t(setting_bool(pipeline_.s, "show_entry", false) ? "hint" : "hint_tr"), MUTED, true);
 }
 
-void ReplyComposer::_to_clipboard(const std::string& text) { tk_.set_clipboard(text); }
+// Every line the program hands to the game passes here: pasted into the game's chat input, a line
+// break in a name or a chat text would send what follows as a chat command of its own.
+void ReplyComposer::_to_clipboard(const std::string& text) { tk_.set_clipboard(one_line(text)); }
 
 void ReplyComposer::copy_again() {
   if (last_clip_.empty()) return;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/labels.h"
+#include "base/one_line.h"
 #include "base/pytext.h"
 #include "base/utf8.h"
 #include "settings/tables.h"
@@ -356,24 +357,10 @@ std::string result_line_text(const Tr& T, const ResultLine& line) {
 }
 
 std::string pasteable(std::string_view model_text, bool has_command) {
-  std::string out;
-  out.reserve(model_text.size());
-  std::size_t pos = 0;
-  char32_t cp;
-  bool after_cr = false;
-  while (utf8_next(model_text, pos, cp)) {
-    // The line ends Python's splitlines knows; CR LF is one.
-    const bool breaks = cp == '\n' || cp == '\r' || cp == 0x0B || cp == 0x0C || (cp >= 0x1C && cp <= 0x1E) ||
-                        cp == 0x85 || cp == 0x2028 || cp == 0x2029;
-    if (breaks) {
-      if (!(cp == '\n' && after_cr)) out.push_back(' ');
-    } else {
-      utf8_append(out, cp);
-    }
-    after_cr = cp == '\r';
-  }
+  std::string out = one_line(model_text);
   if (has_command) return out;
   std::size_t start = 0, at = 0;
+  char32_t cp;
   while (utf8_next(out, at, cp) && (cp == '/' || py_isspace(cp))) start = at;
   return out.substr(start);
 }
@@ -388,7 +375,9 @@ ReplyOutcome end_reply(const ReplyRequest& r, const ReplyResult& result, long lo
     if (game) o.beep = false;
     return o;
   }
-  std::string line = r.model_text ? pasteable(result.text, !r.command.empty()) : result.text;
+  // Names, channel names and texts come from strangers: each part of the line stays one line.
+  const std::string command = one_line(r.command);
+  std::string line = r.model_text ? pasteable(result.text, !command.empty()) : one_line(result.text);
   if (py_strip(line).empty()) {
     // An empty answer would put a bare chat command into the game.
     o.end = ReplyEnd::Failed;
@@ -402,13 +391,13 @@ ReplyOutcome end_reply(const ReplyRequest& r, const ReplyResult& result, long lo
     return o;
   }
   o.end = ReplyEnd::Copied;
-  o.clipboard = r.command + line;
+  o.clipboard = command + line;
   o.wording = r.wording;
   std::string key;
   TrValues values;
   if (!r.dest.empty()) {
     key = game ? "in_clip_game" : "in_clip";
-    values = {{"dest", r.dest}};
+    values = {{"dest", one_line(r.dest)}};
   } else {
     key = game ? "copied_game" : "copied";
   }
