@@ -303,6 +303,7 @@ TEST_F(Reply, PickedSuggestionCarriesTheTargetsCommandAndItsWording) {
   EXPECT_EQ(o.clipboard, "/w Bob Klar, bin dabei");
   EXPECT_EQ(label(o), "✓ in clipboard → whisper Bob:  Klar, bin dabei");
   EXPECT_EQ(o.wording, OptText("Sure, count me in"));
+  EXPECT_TRUE(o.clear_entry);
   EXPECT_TRUE(o.reset_no_activate);
   EXPECT_FALSE(o.beep);
 
@@ -574,7 +575,7 @@ TEST_F(Reply, AnOlderResultNeverOverwritesANewerClipboardLine) {
   // A chip is copied while the entry's reply is still being translated.
   ReplyOutcome o = end(chip({"Bis dann", "See you then"}), std::nullopt, "see you");
   EXPECT_EQ(o.clipboard, "/g Bis dann");
-  EXPECT_FALSE(o.clear_entry);  // the entry holds the typed text, not the chip's
+  EXPECT_TRUE(o.clear_entry);  // the chip replaces what the entry holds
 
   o = end(typed, ReplyResult{true, "Bis bald"}, "see you");
   EXPECT_EQ(o.end, ReplyEnd::Dropped);
@@ -611,7 +612,10 @@ TEST_F(Reply, TheEntryIsClearedOnlyWhileItHoldsTheSentText) {
   } cases[] = {{"thanks", true}, {"  thanks ", true}, {"thanks, and", false}, {"", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.now);
-    EXPECT_EQ(end(entry("thanks"), ReplyResult{true, "danke"}, c.now).clear_entry, c.cleared);
+    const ReplyOutcome o = end(entry("thanks"), ReplyResult{true, "danke"}, c.now);
+    EXPECT_EQ(o.clear_entry, c.cleared);
+    // The keyboard goes back to the game only with the cleared entry: never while the player types.
+    EXPECT_EQ(o.reset_no_activate, c.cleared);
   }
 }
 

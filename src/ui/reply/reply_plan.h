@@ -183,8 +183,8 @@ struct ReplyOutcome {
   std::string line;       // Copied: the line without its command
   ResultLine label;
   OptText wording;                 // Copied: remember line with it (SentLines::remember)
-  bool clear_entry = false;        // the entry still holds the text that was sent
-  bool reset_no_activate = false;  // entry and suggestion roads, once copied
+  bool clear_entry = false;        // a picked suggestion, or the entry still holds the text that was sent
+  bool reset_no_activate = false;  // with the entry cleared: the keyboard goes back to the game
   std::optional<bool> beep;        // game road: the success (true) or failure (false) sound
   bool start_reset_timer = false;  // game road, once copied: the hint comes back after 10 s
 };
