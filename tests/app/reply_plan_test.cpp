@@ -499,8 +499,30 @@ TEST_F(Reply, GameRequestsCopiedAtOnce) {
   translator_on = false;
   my = "en";
   EXPECT_FALSE(plan_game_request(st, env(), "3|Name", "sure").request.ask_model);
-  // A request without text has nothing to copy: a bare chat command is no reply.
-  EXPECT_FALSE(plan_game_request(st, env(), "3|Name", "  ").act);
+}
+
+TEST_F(Reply, GameRequestWithoutTextCopiesThePreparedCommand) {
+  add(msg(3, "Name", "bonjour", "fr"));
+  const struct {
+    std::string field, text, clipboard, label;
+  } cases[] = {
+      {"3|Name", "", "/qmw Name» ", "✓ ready → whisper Name, in game press Ctrl+V → Enter:  "},
+      {"3|Name", "  ", "/qmw Name»   ", "✓ ready → whisper Name, in game press Ctrl+V → Enter:    "},
+      {"c|9|2|Trade", "", "/2 ", "✓ ready → 2. Trade, in game press Ctrl+V → Enter:  "},
+      {"c|5|0|", "", "/p ", "✓ ready → Party, in game press Ctrl+V → Enter:  "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field + " '" + c.text + "'");
+    const ReplyRequest r = game(c.field, c.text);
+    EXPECT_FALSE(r.ask_model);
+    const ReplyOutcome o = end(r);
+    EXPECT_EQ(o.end, ReplyEnd::Copied);
+    EXPECT_EQ(o.clipboard, c.clipboard);
+    EXPECT_EQ(label(o), c.label);
+    EXPECT_EQ(o.beep, std::optional<bool>(true));
+    EXPECT_TRUE(o.start_reset_timer);
+    EXPECT_FALSE(o.wording);
+  }
 }
 
 TEST_F(Reply, FailedGameReplyPlaysTheFailureSound) {

@@ -1,14 +1,21 @@
-// test-labels: gui
+// test-labels: gui threads
 // The built program under a window manager beside a window that stands for the game: a click
 // into the reply entry takes the keyboard focus for typing, Enter copies the line and hands the
-// focus back, and a click on the game gives it the keys again.
+// focus back, and a click on the game gives it the keys again. With a model server on 127.0.0.1
+// and the addon's strip painted at a screen edge, the replies from the entry, the suggestion chips
+// and the game go to the clipboard while the keys stay where the player types.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "settings/tables.h"
+#include "support/gate.h"
+#include "support/ollama_server.h"
 #include "support/pipeline_harness.h"
+#include "support/strip_encoder.h"
 #include "support/program_child.h"
 // Last: they bring Xlib's macros.
 #include "support/clipboard_paste.h"
@@ -124,6 +131,128 @@ TEST_F(ProgramFocus, TheEntryTakesTheFocusForTypingAndTheGameGetsItBack) {
   ASSERT_TRUE(eventually([&] { return test::input_focus(d_) == game.id(); })) << "the click gave the game no focus";
   xdotool("type --delay 30 z");
   EXPECT_TRUE(eventually([&] { return game.key_presses() > 0; })) << "the game gets no keys";
+
+  ASSERT_TRUE(test::send_close(*window));
+  const std::optional<int> status = child.wait(std::chrono::seconds(20));
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_FALSE(std::filesystem::exists(data() / "errors.log")) << error_log();
+}
+
+// Opens the gate when the test ends, however it ends, before the server that waits at it stops.
+struct OpenAtEnd {
+  std::shared_ptr<test::Gate> gate;
+  ~OpenAtEnd() { gate->open(); }
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(ProgramFocus, KeysStayInTheEntryWhileAReplyIsTranslatedAndEveryRoadFillsTheClipboard) {
+  auto strip = test::StripWindow::open();
+  ASSERT_TRUE(strip);
+  auto slow = std::make_shared<test::Gate>();
+  // Chat lines come back in English, suggestions as three options, replies in German; the first
+  // reply only when the test says so.
+  test::OllamaServer ollama([slow](const Json& body, std::size_t) {
+    return test::reply_model_answer(body, [&](const std::string& user) -> std::string {
+      if (contains(user, "see you soon and bye now")) return "Bis bald und tschüss!";
+      if (contains(user, "see you soon")) {
+        slow->wait();
+        return "Bis bald!";
+      }
+      return "Wie bitte?";
+    });
+  });
+  OpenAtEnd open_at_end{slow};
+  auto asked = [&](const std::string& part) {
+    for (const std::string& b : ollama.bodies())
+      if (contains(b, part)) return true;
+    return false;
+  };
+
+  Json s = DEFAULTS();
+  s["translator"] = "ollama";
+  s["ollama_url"] = ollama.url();
+  s["ollama_model"] = "test-model";
+  s["show_entry"] = true;
+  s["suggest"] = true;
+  s["onboarded"] = true;
+  s["geometry"] = "420x620+1450+100";
+  write_settings(s);
+  test::GameWindow game(d_, "quillmot reply game");  // the window manager centres it
+  ASSERT_TRUE(test::activate(d_, game.id())) << "the game never got the focus";
+
+  test::ProgramChild child({test::program_path().string()}, {"APPDATA=" + dir.path().string()});
+  ASSERT_TRUE(child.started());
+  const std::optional<unsigned long> window = test::wait_for_window(APP_TITLE, child);
+  ASSERT_TRUE(window) << "no window appeared";
+  const Rect win = screen_rect(d_, *window);
+  std::optional<std::string> pasted;
+  auto clipboard_is = [&](const std::string& line) {
+    return eventually([&] { return (pasted = test::paste_from_elsewhere(dir)) == line; });
+  };
+  // The entry moves when the suggestion panel folds: it is looked for before every click.
+  auto click_entry = [&] {
+    std::optional<Rect> entry;
+    ASSERT_TRUE(eventually([&] { return (entry = find_colour(d_, win, 0x080d18)).has_value(); }))
+        << "no reply entry on the screen";
+    click_middle(*entry);
+    ASSERT_TRUE(eventually([&] { return test::input_focus(d_) == *window; }))
+        << "the click into the entry gave the program no focus";
+  };
+
+  // The addon's strip at the top edge carries Kira's whisper, which becomes the reply target and
+  // gets its reply options.
+  test::StripStyle style;
+  style.block = 3;
+  const std::vector<std::uint8_t> whisper = test::frame_bytes(700, 3, "Kira", "Hallo, kannst du mir helfen?");
+  const std::vector<std::uint8_t> empty_tr = test::frame_bytes(701, TR_REQUEST, "3|Kira", "");
+  const int span = std::max(test::strip_image(whisper, style).width, test::strip_image(empty_tr, style).width);
+  strip->show(whisper, style, test::Edge::top, 30, 20, span);
+  // The chips are drawn in their own colour in the reply area, the lower half of the window (the
+  // chat view above may use it as well).
+  const Rect reply_area{win.x, win.y + win.h / 2, win.w, win.h / 2};
+  std::optional<Rect> chips;
+  ASSERT_TRUE(eventually([&] { return (chips = find_colour(d_, reply_area, 0x211c15)).has_value(); },
+                         std::chrono::seconds(30)))
+      << "no reply options appeared; the model was asked " << ollama.bodies().size() << " times";
+  EXPECT_EQ(test::input_focus(d_), game.id()) << "the overlay took the focus";
+
+  // A picked option replaces what the entry holds: what is typed afterwards is a line of its own.
+  ASSERT_NO_FATAL_FAILURE(click_entry());
+  game.key_presses();
+  xdotool("type --delay 30 42");
+  click_middle(Rect{chips->x, chips->y, chips->w, 12});  // the first chip
+  EXPECT_TRUE(clipboard_is("/w Kira Klar, wo bist du?")) << "the clipboard holds '" << pasted.value_or("(nothing)") << "'";
+  EXPECT_TRUE(eventually([&] { return test::input_focus(d_) == game.id(); })) << "the copy handed the focus back";
+  ASSERT_NO_FATAL_FAILURE(click_entry());
+  xdotool("type --delay 30 7");
+  xdotool("key Return");
+  EXPECT_TRUE(clipboard_is("/w Kira 7")) << "the clipboard holds '" << pasted.value_or("(nothing)") << "'";
+  EXPECT_TRUE(eventually([&] { return test::input_focus(d_) == game.id(); })) << "the copy handed the focus back";
+
+  // A reply the model is slow to translate: the player goes on typing, before and after its result
+  // arrives, and every key reaches the entry.
+  ASSERT_NO_FATAL_FAILURE(click_entry());
+  xdotool("type --delay 30 'see you soon'");
+  xdotool("key Return");
+  ASSERT_TRUE(slow->wait_until_waiting()) << "the reply never reached the model";
+  xdotool("type --delay 30 ' and bye'");
+  slow->open();
+  EXPECT_TRUE(clipboard_is("/w Kira Bis bald!")) << "the clipboard holds '" << pasted.value_or("(nothing)") << "'";
+  EXPECT_EQ(test::input_focus(d_), *window) << "the result took the keys away while the player typed";
+  xdotool("type --delay 30 ' now'");
+  xdotool("key Return");
+  EXPECT_TRUE(clipboard_is("/w Kira Bis bald und tschüss!"))
+      << "the clipboard holds '" << pasted.value_or("(nothing)") << "'";
+  EXPECT_TRUE(asked("see you soon and bye now")) << "the entry missed keys";
+  EXPECT_EQ(game.key_presses(), 0) << "keys typed for the entry reached the game";
+  EXPECT_TRUE(eventually([&] { return test::input_focus(d_) == game.id(); }))
+      << "the copy that cleared the entry handed the focus back";
+
+  // "/tr" without text in the game: the prepared whisper command alone, to paste and type after.
+  strip->show(empty_tr, style, test::Edge::top, 30, 20, span);
+  EXPECT_TRUE(clipboard_is("/qmw Kira» ")) << "the clipboard holds '" << pasted.value_or("(nothing)") << "'";
+  strip->hide();
 
   ASSERT_TRUE(test::send_close(*window));
   const std::optional<int> status = child.wait(std::chrono::seconds(20));

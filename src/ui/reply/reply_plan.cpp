@@ -260,7 +260,6 @@ ReplyPlan plan_suggestion(const ReplyState& st, const ReplyEnv& env, const Sugge
 
 ReplyPlan plan_game_request(const ReplyState& st, const ReplyEnv& env, std::string_view sender_field,
                             std::string_view text) {
-  if (py_strip(text).empty()) return {};
   if (sender_field.starts_with("c|")) return plan_game_channel(st, env, sender_field, text);
 
   ReplyPlan plan;
@@ -378,7 +377,7 @@ ReplyOutcome end_reply(const ReplyRequest& r, const ReplyResult& result, long lo
   // Names, channel names and texts come from strangers: each part of the line stays one line.
   const std::string command = one_line(r.command);
   std::string line = r.model_text ? pasteable(result.text, !command.empty()) : one_line(result.text);
-  if (py_strip(line).empty()) {
+  if (r.model_text && py_strip(line).empty()) {
     // An empty answer would put a bare chat command into the game.
     o.end = ReplyEnd::Failed;
     o.label = {LineLook::Failed, "", "tr_err_format", {}, ""};

@@ -138,7 +138,7 @@ ReplyPlan plan_entry_reply(const ReplyState& st, const ReplyEnv& env, std::strin
 // A click on a suggestion chip.
 ReplyPlan plan_suggestion(const ReplyState& st, const ReplyEnv& env, const Suggestion& s);
 // A TR_REQUEST frame: its sender field ("3|Name", "0|", "c|9|2|Trade") and its text. A request
-// without text does nothing: a bare chat command is no reply.
+// without text copies the prepared chat command alone, for the player to paste and type after.
 ReplyPlan plan_game_request(const ReplyState& st, const ReplyEnv& env, std::string_view sender_field,
                             std::string_view text);
 
