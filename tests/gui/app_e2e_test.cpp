@@ -92,9 +92,7 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   ASSERT_TRUE(window);
   test::OllamaServer ollama(numbered_translation);
   Json s = DEFAULTS();
-  s["translator"] = "ollama";
-  s["ollama_url"] = ollama.url();
-  s["ollama_model"] = "test-model";
+  ollama.use_in(s);
   write_settings(s);
 
   // The program's own parts: the X11 platform, the system clock, Tk's timers, the real factory.

@@ -66,9 +66,7 @@ class ReplyEndToEnd : public ::testing::Test, public AppHarness {
   // reply entry shown and suggestions on; extra: further settings.
   void open_with_model(const test::OllamaServer& ollama, const Json& extra = Json::object()) {
     Json s = DEFAULTS();
-    s["translator"] = "ollama";
-    s["ollama_url"] = ollama.url();
-    s["ollama_model"] = "test-model";
+    ollama.use_in(s);
     s["show_entry"] = true;
     s["suggest"] = true;
     s["onboarded"] = true;

@@ -170,9 +170,7 @@ TEST_F(ProgramFocus, KeysStayInTheEntryWhileAReplyIsTranslatedAndEveryRoadFillsT
   };
 
   Json s = DEFAULTS();
-  s["translator"] = "ollama";
-  s["ollama_url"] = ollama.url();
-  s["ollama_model"] = "test-model";
+  ollama.use_in(s);
   s["show_entry"] = true;
   s["suggest"] = true;
   s["onboarded"] = true;

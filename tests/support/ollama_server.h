@@ -48,6 +48,12 @@ class OllamaServer {
   OllamaServer& operator=(const OllamaServer&) = delete;
 
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Points the settings s at this server: the ollama back-end, its address and its model.
+  void use_in(Json& s) const {
+    s["translator"] = "ollama";
+    s["ollama_url"] = url();
+    s["ollama_model"] = "test-model";
+  }
   std::vector<std::string> bodies() const {
     std::lock_guard lock(mutex_);
     return bodies_;
