@@ -67,6 +67,21 @@ std::optional<Rect> find_colour(Display* d, const Rect& r, unsigned long rgb) {
   return Rect{r.x + x0, r.y + y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// How many separate stretches of exactly colour rgb the screen column x holds from y on, h high.
+int colour_runs(Display* d, int x, int y, int h, unsigned long rgb) {
+  XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, h, AllPlanes, ZPixmap);
+  if (!img) return 0;
+  int runs = 0;
+  bool in = false;
+  for (int i = 0; i < h; ++i) {
+    const bool now = (XGetPixel(img, 0, i) & 0xffffff) == rgb;
+    runs += now && !in;
+    in = now;
+  }
+  XDestroyImage(img);
+  return runs;
+}
+
 void click_middle(const Rect& r) {
   xdotool("mousemove " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) + " click 1");
 }
@@ -188,11 +203,17 @@ TEST_F(ProgramFocus, KeysStayInTheEntryWhileAReplyIsTranslatedAndEveryRoadFillsT
   auto clipboard_is = [&](const std::string& line) {
     return eventually([&] { return (pasted = test::paste_from_elsewhere(dir)) == line; });
   };
-  // The entry moves when the suggestion panel folds: it is looked for before every click.
+  // The entry moves when the suggestion panel folds or the result line changes its height: it is
+  // looked for before every click, until two looks a moment apart find it in the same place.
   auto click_entry = [&] {
-    std::optional<Rect> entry;
-    ASSERT_TRUE(eventually([&] { return (entry = find_colour(d_, win, 0x080d18)).has_value(); }))
-        << "no reply entry on the screen";
+    std::optional<Rect> entry, again;
+    ASSERT_TRUE(eventually([&] {
+      entry = find_colour(d_, win, 0x080d18);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      again = find_colour(d_, win, 0x080d18);
+      return entry && again && entry->x == again->x && entry->y == again->y && entry->w == again->w &&
+             entry->h == again->h;
+    })) << "no reply entry on the screen";
     click_middle(*entry);
     ASSERT_TRUE(eventually([&] { return test::input_focus(d_) == *window; }))
         << "the click into the entry gave the program no focus";
@@ -209,9 +230,16 @@ TEST_F(ProgramFocus, KeysStayInTheEntryWhileAReplyIsTranslatedAndEveryRoadFillsT
   // The chips are drawn in their own colour in the reply area, the lower half of the window (the
   // chat view above may use it as well).
   const Rect reply_area{win.x, win.y + win.h / 2, win.w, win.h / 2};
+  // Tk may show the first chip before the reply area has grown to hold all three: the chips are
+  // in place once all three show. The pointer stays off them, which would light one up.
+  xdotool("mousemove 5 1070");
   std::optional<Rect> chips;
-  ASSERT_TRUE(eventually([&] { return (chips = find_colour(d_, reply_area, 0x211c15)).has_value(); },
-                         std::chrono::seconds(30)))
+  ASSERT_TRUE(eventually(
+      [&] {
+        chips = find_colour(d_, reply_area, 0x211c15);
+        return chips && colour_runs(d_, chips->x + 1, chips->y, chips->h, 0x211c15) == 3;
+      },
+      std::chrono::seconds(30)))
       << "no reply options appeared; the model was asked " << ollama.bodies().size() << " times";
   EXPECT_EQ(test::input_focus(d_), game.id()) << "the overlay took the focus";
 
@@ -222,6 +250,7 @@ TEST_F(ProgramFocus, KeysStayInTheEntryWhileAReplyIsTranslatedAndEveryRoadFillsT
   click_middle(Rect{chips->x, chips->y, chips->w, 12});  // the first chip
   EXPECT_TRUE(clipboard_is("/w Kira Klar, wo bist du?")) << "the clipboard holds '" << pasted.value_or("(nothing)") << "'";
   EXPECT_TRUE(eventually([&] { return test::input_focus(d_) == game.id(); })) << "the copy handed the focus back";
+  EXPECT_TRUE(eventually([&] { return !find_colour(d_, reply_area, 0x211c15); })) << "the options did not fold away";
   ASSERT_NO_FATAL_FAILURE(click_entry());
   xdotool("type --delay 30 7");
   xdotool("key Return");
