@@ -8,6 +8,8 @@
 namespace qm {
 namespace {
 
+using namespace std::string_literals;
+
 const std::string kFffd = "\xEF\xBF\xBD";
 
 TEST(Utf8, DecodeReplacesEachMaximalSubpartOnce) {
@@ -125,8 +127,32 @@ TEST(Utf8, OneLineLeavesNoLineBreakAndNoControlCharacter) {
       {"NEL\xC2\x85LS\xE2\x80\xA8PS\xE2\x80\xA9.", "NEL LS PS ."},
       {"\xF0\x9F\x98\x80 \xD0\x96 \xC2\xA0kept", "\xF0\x9F\x98\x80 \xD0\x96 \xC2\xA0kept"},
       {"bad \xFF\xC0\x80 bytes", "bad \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD bytes"},
+      {"", ""},
+      {"plain /w Name äö 😀", "plain /w Name äö 😀"},
+      {"Evil\n/script Boom()", "Evil /script Boom()"},
+      {"a\r\nb", "a b"},          // one line end
+      {"a\n\rb", "a  b"},         // two
+      {"a\r\rb", "a  b"},
+      {"a\rb", "a b"},
+      {"\n\n", "  "},
+      {"a\tb\vc\fd", "a b c d"},
+      {"\x00NUL"s, " NUL"},
+      {"\x1b[31mred", " [31mred"},
+      {"\x1c\x1d\x1e\x1f", "    "},
+      {"a\x7f" "b", "a b"},
+      {"a\u0085b\u009bc", "a b c"},  // NEL and CSI of the C1 set
+      {"a\u2028b\u2029c", "a b c"},
+      {"a\xff" "b", "a\uFFFDb"},     // a bad byte cannot smuggle anything through
+      {"\xc2\x0a", "\uFFFD "},       // a lead byte does not swallow the line end after it
+      // Format characters and other blanks are text: emoji sequences and names keep them.
+      {"👩\u200d💻 a\u00a0b \u200e", "👩\u200d💻 a\u00a0b \u200e"},
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8_one_line(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.in));
+    const std::string out = utf8_one_line(c.in);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(utf8_one_line(out), out) << "a second pass changes nothing";
+  }
 }
 
 }  // namespace

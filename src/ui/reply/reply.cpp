@@ -1,7 +1,7 @@
 // The three roads of a reply (the entry, a picked suggestion, a request typed in the game) and
 // their end: the clipboard, the result line, the copy-again button, the sent-line memory, the
 // result sound and the hint that comes back after a game result.
-#include "base/one_line.h"
+#include "base/utf8.h"
 #include "settings/tables.h"
 #include "ui/reply/reply_composer.h"
 #include "ui/window/main_window.h"
@@ -99,7 +99,7 @@ void ReplyComposer::_reset_result() {
 
 // Every line the program hands to the game passes here: pasted into the game's chat input, a line
 // break in a name or a chat text would send what follows as a chat command of its own.
-void ReplyComposer::_to_clipboard(const std::string& text) { tk_.set_clipboard(one_line(text)); }
+void ReplyComposer::_to_clipboard(const std::string& text) { tk_.set_clipboard(utf8_one_line(text)); }
 
 void ReplyComposer::copy_again() {
   if (last_clip_.empty()) return;

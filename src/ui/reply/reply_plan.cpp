@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/labels.h"
-#include "base/one_line.h"
 #include "base/pytext.h"
 #include "base/utf8.h"
 #include "settings/tables.h"
@@ -356,7 +355,7 @@ std::string result_line_text(const Tr& T, const ResultLine& line) {
 }
 
 std::string pasteable(std::string_view model_text, bool has_command) {
-  std::string out = one_line(model_text);
+  std::string out = utf8_one_line(model_text);
   if (has_command) return out;
   std::size_t start = 0, at = 0;
   char32_t cp;
@@ -375,8 +374,8 @@ ReplyOutcome end_reply(const ReplyRequest& r, const ReplyResult& result, long lo
     return o;
   }
   // Names, channel names and texts come from strangers: each part of the line stays one line.
-  const std::string command = one_line(r.command);
-  std::string line = r.model_text ? pasteable(result.text, !command.empty()) : one_line(result.text);
+  const std::string command = utf8_one_line(r.command);
+  std::string line = r.model_text ? pasteable(result.text, !command.empty()) : utf8_one_line(result.text);
   if (r.model_text && py_strip(line).empty()) {
     // An empty answer would put a bare chat command into the game.
     o.end = ReplyEnd::Failed;
@@ -396,7 +395,7 @@ ReplyOutcome end_reply(const ReplyRequest& r, const ReplyResult& result, long lo
   TrValues values;
   if (!r.dest.empty()) {
     key = game ? "in_clip_game" : "in_clip";
-    values = {{"dest", one_line(r.dest)}};
+    values = {{"dest", utf8_one_line(r.dest)}};
   } else {
     key = game ? "copied_game" : "copied";
   }

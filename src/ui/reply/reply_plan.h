@@ -189,13 +189,13 @@ struct ReplyOutcome {
   bool start_reset_timer = false;  // game road, once copied: the hint comes back after 10 s
 };
 
-// Text from the model as the player will paste it: one line (one_line), and without a chat
+// Text from the model as the player will paste it: one line (utf8_one_line), and without a chat
 // command in front, leading white space and "/" are dropped so the game reads no command.
 std::string pasteable(std::string_view model_text, bool has_command);
 
 // The end of request r with result. newest_copied: the id of the request whose line the
 // clipboard holds (0: none); entry_now: the entry's content now. The clipboard line, the line
-// shown and the destination named are each one line (one_line).
+// shown and the destination named are each one line (utf8_one_line).
 ReplyOutcome end_reply(const ReplyRequest& r, const ReplyResult& result, long long newest_copied,
                        std::string_view entry_now);
 
