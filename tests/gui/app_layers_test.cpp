@@ -5,6 +5,7 @@
 // clicks on the feed go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,16 +95,27 @@ class AppLayers : public test::AppOnX {
     EXPECT_GT(y, last.y + last.h + 10) << "no empty space below the last line";
     return {t.x + 40, y};
   }
-  // A point of the header's own background, clear of its buttons and labels.
+  // A point of the header's own background, clear of its buttons and labels: the middle of the
+  // widest gap between them.
   std::pair<int, int> head_point() {
     const std::string& head = app->window().widgets().head;
     const int x0 = num({"winfo", "rootx", head}), y = num({"winfo", "rooty", head}) + num({"winfo", "height", head}) / 2;
-    for (int x = x0 + num({"winfo", "width", head}) - 1; x > x0; --x)
-      if (tk().call({"winfo", "containing", std::to_string(x), std::to_string(y)}) == head) return {x, y};
-    ADD_FAILURE() << "the header has no bare background";
-    return {x0, y};
+    std::vector<std::pair<int, int>> taken;  // [left, right) of each item
+    for (const std::string& child : tk().call_list({"winfo", "children", head}))
+      if (tk().call({"winfo", "ismapped", child}) == "1")
+        taken.emplace_back(num({"winfo", "rootx", child}), num({"winfo", "rootx", child}) + num({"winfo", "width", child}));
+    std::sort(taken.begin(), taken.end());
+    int best = x0, widest = 0, from = x0;
+    for (const auto& [left, right] : taken) {
+      if (left - from > widest) {
+        widest = left - from;
+        best = from + widest / 2;
+      }
+      from = std::max(from, right);
+    }
+    EXPECT_GT(widest, 10) << "the header has no bare background";
+    return {best, y};
   }
-
   // Whether the screen shows rgb at (x, y), once the holes are cut and the compositor has drawn.
   bool shows(std::pair<int, int> at, unsigned long rgb, int slack = 0,
              std::chrono::milliseconds limit = 10s) {
@@ -331,6 +343,77 @@ TEST_F(AppLayers, OverlayHideClearsTheTintAndShowBringsItBack) {
   EXPECT_TRUE(shows(empty, tint_, 3)) << seen(empty);
   EXPECT_TRUE(shows(head, panel_)) << seen(head);
   EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
+// Once the back windows stayed where the window had been: the tint was missing at the new place,
+// a dark rectangle stayed at the old one, and the bare header let presses through to the game.
+TEST_F(AppLayers, BackWindowsMoveWithTheWindowHoweverItMoves) {
+  enum class Move { handle, wm_geometry, other_client, collapsed_handle };
+  const char* names[] = {"dragged by the handle", "moved by wm geometry", "moved by another client",
+                         "dragged collapsed"};
+  constexpr int dx = 460, dy = 80;  // still over the game, clear of the old place's header and chat
+  ASSERT_TRUE(x_->start_compositor());
+  for (Move move : {Move::handle, Move::wm_geometry, Move::other_client, Move::collapsed_handle}) {
+    for (int panel_op : {100, 50}) {
+      SCOPED_TRACE(std::string(names[static_cast<int>(move)]) + ", panel at " + std::to_string(panel_op));
+      open_with(50, panel_op);
+      const unsigned long head_shown = panel_op == 100 ? panel_ : blend(panel_, kRed, 0.5);
+      const auto head = head_point(), feed = empty_point();
+      ASSERT_TRUE(shows(head, head_shown, 3)) << seen(head);
+      ASSERT_TRUE(shows(feed, tint_, 3)) << seen(feed);
+      ASSERT_EQ(app->appearance().backs().plan().backs().size(), panel_op == 100 ? 1u : 3u);
+
+      // The window at its place moved by (x, y), with or without the chat area, and nothing left
+      // where it was moved from, by (from_x, from_y); all at once: well before the once-a-second
+      // restack of the back windows.
+      auto expect_at = [&](int x, int y, int from_x, int from_y, bool with_feed) {
+        ASSERT_TRUE(pump([&] { return rect_of(wrapper()).x == 300 + x && rect_of(wrapper()).y == 300 + y; }))
+            << "at " << rect_of(wrapper()).x << "," << rect_of(wrapper()).y;
+        const std::pair<int, int> head_now{head.first + x, head.second + y}, feed_now{feed.first + x, feed.second + y};
+        const std::pair<int, int> head_was{head.first + from_x, head.second + from_y};
+        const std::pair<int, int> feed_was{feed.first + from_x, feed.second + from_y};
+        EXPECT_TRUE(shows(head_now, head_shown, 3, 3s)) << seen(head_now) << " vs " << hex(head_shown) << " at the new place";
+        if (with_feed) {
+          EXPECT_TRUE(shows(feed_now, tint_, 3, 3s)) << seen(feed_now) << " vs " << hex(tint_) << " at the new place";
+        }
+        EXPECT_TRUE(shows(head_was, kRed, 0, 3s)) << seen(head_was) << " at the old place";
+        EXPECT_TRUE(shows(feed_was, kRed, 0, 3s)) << seen(feed_was) << " at the old place";
+      };
+      const std::string& handle = app->window().widgets().handle;
+      const int hx = num({"winfo", "rootx", handle}) + 4, hy = num({"winfo", "rooty", handle}) + 6;
+      switch (move) {
+        case Move::handle:
+          drag(hx, hy, dx, dy, false);  // checked while the button is held
+          expect_at(dx, dy, 0, 0, true);
+          release();
+          break;
+        case Move::wm_geometry:
+          tk().call({"wm", "geometry", ".", "+" + std::to_string(300 + dx) + "+" + std::to_string(300 + dy)});
+          expect_at(dx, dy, 0, 0, true);
+          break;
+        case Move::other_client:
+          xdotool({"windowmove", std::to_string(wrapper()), std::to_string(300 + dx), std::to_string(300 + dy)});
+          expect_at(dx, dy, 0, 0, true);
+          break;
+        case Move::collapsed_handle:
+          app->appearance().toggle_collapse();
+          ASSERT_TRUE(pump([&] { return rect_of(wrapper()).h < 100; }));
+          drag(hx, hy, dx, dy, false);
+          expect_at(dx, dy, 0, 0, false);
+          release();
+          // Expanding puts the window back where it was collapsed.
+          app->appearance().toggle_collapse();
+          ASSERT_TRUE(pump([&] { return rect_of(wrapper()).h == 400; }));
+          expect_at(0, 0, dx, dy, true);
+          break;
+      }
+      const std::pair<int, int> head_now{head.first + (move == Move::collapsed_handle ? 0 : dx),
+                                         head.second + (move == Move::collapsed_handle ? 0 : dy)};
+      EXPECT_FALSE(click_reaches_game(head_now.first, head_now.second)) << "the header takes its presses";
+      EXPECT_EQ(log_entries(), 0) << error_log();
+      app.reset();
+    }
+  }
 }
 
 TEST_F(AppLayers, ScreenshotOfTheTranslucentWindow) {

@@ -36,15 +36,6 @@ class AppearanceWm : public test::AppOnX {
   bool wait_for(const std::function<bool()>& cond, std::chrono::milliseconds limit = 10s) {
     return test::wait_until(cond, limit);
   }
-  // Presses at (x, y), moves the pointer in steps by (dx, dy) and releases.
-  void drag(int x, int y, int dx, int dy) {
-    std::vector<std::string> args{"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
-    for (int i = 1; i <= 4; ++i) {
-      args.insert(args.end(), {"mousemove", std::to_string(x + dx * i / 4), std::to_string(y + dy * i / 4)});
-    }
-    args.insert(args.end(), {"mouseup", "1"});
-    xdotool(args);
-  }
   // The application at 480x400+200+150, framed by openbox or not, once it has that size.
   bool open_sized(bool framed) {
     Json s = DEFAULTS();

@@ -43,6 +43,17 @@ class AppOnX : public PrivateXSuite, public AppHarness {
     ASSERT_EQ(x_->run(cmd), 0);
   }
 
+  // Presses button 1 at (x, y), moves the pointer in steps by (dx, dy) and releases, as a hand
+  // drags; or holds the button, for a release() later.
+  void drag(int x, int y, int dx, int dy, bool release_it = true) {
+    std::vector<std::string> args{"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
+    for (int i = 1; i <= 4; ++i)
+      args.insert(args.end(), {"mousemove", std::to_string(x + dx * i / 4), std::to_string(y + dy * i / 4)});
+    if (release_it) args.insert(args.end(), {"mouseup", "1"});
+    xdotool(args);
+  }
+  void release() { xdotool({"mouseup", "1"}); }
+
   // The root position and size of an X window, or an area of the screen.
   struct Rect {
     int x = 0, y = 0, w = 0, h = 0;

@@ -191,6 +191,8 @@ RegionRects measure(BackWindows& backs, Tk& tk, const std::string& main, const B
 void BackWindows::apply_sync(const std::vector<BackStep>& steps) {
   State& s = *st_;
   Tk& tk = s.tk;
+  std::vector<std::string> restack;
+  bool moved = false;
   for (const BackStep& step : steps) {
     const std::string path = path_of(step.id);
     quietly([&] {
@@ -198,10 +200,11 @@ void BackWindows::apply_sync(const std::vector<BackStep>& steps) {
         case BackAction::place:
           tk.call({"wm", "geometry", path, geometry(step.rect)});
           if (tk.call({"wm", "state", path}) != "normal") tk.call({"wm", "deiconify", path});
-          s.platform.stack_below(tk, path, s.hooks.main);
+          moved = true;
+          restack.push_back(path);
           break;
         case BackAction::restack:
-          s.platform.stack_below(tk, path, s.hooks.main);
+          restack.push_back(path);
           break;
         case BackAction::hide:
           tk.call({"wm", "withdraw", path});
@@ -211,6 +214,10 @@ void BackWindows::apply_sync(const std::vector<BackStep>& steps) {
       }
     });
   }
+  // Tk moves a toplevel at idle. A restack before that makes the server report the old place,
+  // which Tk then takes for a move by someone else and keeps, dropping the new one.
+  if (moved) quietly([&] { tk.call({"update", "idletasks"}); });
+  for (const std::string& path : restack) quietly([&] { s.platform.stack_below(tk, path, s.hooks.main); });
 }
 
 void BackWindows::_sync_backs(bool force) {
