@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <typeinfo>
@@ -70,6 +71,8 @@ struct State {
   // binding of the widget itself may still be waiting to run).
   std::vector<std::string> doomed;
   bool idle_scheduled = false;
+  // The X windows of this interpreter most recently reported destroyed, newest last.
+  std::deque<unsigned long> destroyed;
 };
 
 }  // namespace tk_detail
@@ -363,6 +366,9 @@ bool watch_root(State& st, const XEvent& ev) {
   return true;
 }
 
+// Enough for the windows of one toplevel and its children.
+constexpr std::size_t kDestroyedKept = 64;
+
 // Tk sends DestroyNotify through its handlers for every widget it destroys, children included.
 int on_x_event(ClientData cd, XEvent* ev) {
   auto& st = *static_cast<State*>(cd);
@@ -371,6 +377,8 @@ int on_x_event(ClientData cd, XEvent* ev) {
   if (ev->type != DestroyNotify) return 0;
   Tk_Window w = Tk_IdToWindow(ev->xany.display, ev->xdestroywindow.window);
   if (!w || Tk_Interp(w) != st.interp) return 0;
+  st.destroyed.push_back(ev->xdestroywindow.window);
+  if (st.destroyed.size() > kDestroyedKept) st.destroyed.pop_front();
   if (w == st.main) st.root_alive = false;
   const char* path = Tk_PathName(w);
   if (!path) return 0;
@@ -434,7 +442,13 @@ int on_x_error(ClientData, XErrorEvent* ev) {
     for (auto it = t_live.rbegin(); it != t_live.rend(); ++it)
       if ((*it)->display == ev->display) {
         // Once the root's windows are gone, tearing down and drawing into them fails by the hundred.
-        if (!(*it)->root_lost) report(**it, trace);
+        if ((*it)->root_lost) return 0;
+        // Requests Tk sent before it learnt that another client destroyed a window of its own
+        // (unmapping a toplevel whose wrapper went) fail once it has cleaned up: nothing is wrong.
+        const std::deque<unsigned long>& gone = (*it)->destroyed;
+        if (ev->error_code == BadWindow && std::find(gone.begin(), gone.end(), ev->resourceid) != gone.end())
+          return 0;
+        report(**it, trace);
         return 0;
       }
     write_stderr(trace);

@@ -221,6 +221,28 @@ TEST_F(TkTest, XProtocolErrorsOnTksDisplayAreLoggedAndTheProgramGoesOn) {
   EXPECT_TRUE(tk_->root_alive());
 }
 
+// Once each such loss left an X error in the log: Tk unmaps the toplevel it was told went away.
+TEST_F(TkTest, AToplevelThatAnotherClientDestroysGoesWithoutAnError) {
+  tk_->call({"toplevel", ".gone"});
+  tk_->call({"wm", "geometry", ".gone", "40x30+10+10"});
+  run_until([&] { return tk_->call({"winfo", "ismapped", ".gone"}) == "1"; });
+  Display* other = XOpenDisplay(DisplayString(tk_->x_display()));
+  ASSERT_NE(other, nullptr);
+  Window root = 0, wrapper = 0, *children = nullptr;
+  unsigned n = 0;
+  ASSERT_TRUE(XQueryTree(other, static_cast<Window>(tk_->call_int({"winfo", "id", ".gone"})), &root, &wrapper,
+                         &children, &n));
+  if (children) XFree(children);
+  XDestroyWindow(other, wrapper);
+  XSync(other, False);
+  XCloseDisplay(other);
+  run_until([&] { return tk_->call({"winfo", "exists", ".gone"}) == "0"; });
+  XSync(tk_->x_display(), False);  // the replies to what Tk sent meanwhile
+  tk_->update();
+  EXPECT_EQ(log(), "");
+  EXPECT_TRUE(tk_->root_alive());
+}
+
 TEST_F(TkTest, CallbackResultsAndBreak) {
   const std::string cmd = tk_->command([](const Args& a) { return a.at(0) + "+" + a.at(1); });
   EXPECT_EQ(tk_->call({cmd, "[x]", "$y"}), "[x]+$y");
