@@ -207,11 +207,40 @@ TEST(BackWindowPlan, ASetUpOrTickNeverReachesAWindowThatIsGone) {
   p.setup_done(3, true);
   EXPECT_EQ(p.sync(kShown, false), (Steps{place(3, R::feed, kFeed)}));
 
-  // Destroyed from outside (a rebuild of the main window): forgotten.
-  p.forget(3);
-  EXPECT_TRUE(p.empty());
+  // Destroyed by another client: a late set-up of it sets up nothing either.
+  p.lost(3);
+  EXPECT_EQ(p.setup_alpha(3, false), std::nullopt);
+  p.setup_done(3, true);
   EXPECT_EQ(p.sync(kShown, true), Steps{});
-  EXPECT_EQ(p.destroy_all(), Steps{});
+}
+
+TEST(BackWindowPlan, AWindowDestroyedFromOutsideIsMadeAgainAtTheNextSync) {
+  BackPlanner p;
+  p.update(looks(look("#202020", 60), look("#102030", 50)), kFull, false);  // 1 head, 2 feed, 3 foot
+  for (BackId id : {1, 2, 3}) p.setup_done(id, true);
+  p.sync(kShown, false);
+  p.lost(2);
+  EXPECT_FALSE(p.empty());
+  EXPECT_EQ(p.sync(kShown, true), (Steps{restack(1, R::head), restack(3, R::foot)})) << "nothing for the lost one";
+  EXPECT_EQ(p.remake(false), (Steps{create(4, R::feed), recolour(4, R::feed, "#102030"), alpha(4, R::feed, 0.5)}));
+  EXPECT_EQ(regions(p), (std::vector<R>{R::head, R::foot, R::feed})) << "made later, so last";
+  EXPECT_EQ(p.remake(false), Steps{}) << "once";
+  EXPECT_EQ(p.setup_alpha(4, false), 0.5);
+  p.setup_done(4, true);
+  EXPECT_EQ(p.sync(kShown, false), (Steps{place(4, R::feed, kFeed)}));
+
+  // While the overlay is hidden it comes back invisible; a look changed before the next sync
+  // decides instead, and a destroy of all leaves nothing to make.
+  p.lost(1);
+  EXPECT_EQ(p.remake(true), (Steps{create(5, R::head), recolour(5, R::head, "#202020"), alpha(5, R::head, 0.0)}));
+  p.lost(3);
+  EXPECT_EQ(p.update(looks(look("#303030", 100), look("#102030", 50)), kFull, false),
+            (Steps{destroy(5, R::head), recolour(4, R::feed, "#102030"), alpha(4, R::feed, 0.5)}));
+  EXPECT_EQ(p.remake(false), Steps{});
+  EXPECT_EQ(regions(p), (std::vector<R>{R::feed}));
+  p.lost(4);
+  EXPECT_EQ(p.destroy_all(), (Steps{destroy(4, R::feed)}));
+  EXPECT_EQ(p.remake(false), Steps{});
 }
 
 TEST(BackWindowPlan, LooksOfTheRegionsFromTheSettings) {

@@ -416,6 +416,26 @@ TEST_F(AppLayers, BackWindowsMoveWithTheWindowHoweverItMoves) {
   }
 }
 
+// Once a back window destroyed by another client never came back: its region stayed a bare hole.
+TEST_F(AppLayers, ABackWindowDestroyedByAnotherClientComesBack) {
+  ASSERT_TRUE(x_->start_compositor());
+  open_with(50);
+  const auto empty = empty_point();
+  ASSERT_TRUE(shows(empty, tint_, 3)) << seen(empty);
+  ASSERT_TRUE(feed_back());
+  const BackId first = feed_back()->id;
+  const auto back = x11::wrapper_window(tk(), app->appearance().backs().path_of(first));
+  ASSERT_TRUE(back);
+  XDestroyWindow(x_->probe(), *back);
+  XSync(x_->probe(), False);
+  EXPECT_TRUE(pump([&] { return feed_back() && feed_back()->id != first && feed_back()->rect; }))
+      << "made again and placed";
+  // Its set-up and placing take moments: the next sync comes within a tick.
+  EXPECT_TRUE(shows(empty, tint_, 3, 3s)) << seen(empty);
+  EXPECT_FALSE(click_reaches_game(empty.first, empty.second)) << "the new back window takes the click";
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
 TEST_F(AppLayers, ScreenshotOfTheTranslucentWindow) {
   if (!std::getenv("QM_SCREENSHOT_DIR")) GTEST_SKIP() << "set QM_SCREENSHOT_DIR to take it";
   ASSERT_TRUE(x_->start_compositor());

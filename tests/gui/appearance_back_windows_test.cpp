@@ -277,28 +277,41 @@ TEST_F(BackWindowsTest, ASliderDraggedAcrossZeroAndHundredLeavesNoSetUpOfAGoneWi
     EXPECT_EQ(tk_->call({"winfo", "exists", ".qmback_feed" + std::to_string(gone)}), "0");
 }
 
-TEST_F(BackWindowsTest, AWindowDestroyedFromOutsideIsForgottenAndMadeAgainByTheNextLook) {
+// Once a back window that another client destroyed was never made again: its region stayed a
+// bare hole.
+TEST_F(BackWindowsTest, AWindowDestroyedByAnotherClientIsMadeAgainAtTheNextSync) {
   FakePlatform p;
   BackWindows& backs = make(p);
-  const RegionLooks translucent = looks(look("#203040", 100), look("#405060", 40));
-  backs._update_backs(translucent, kFull);
+  backs._update_backs(looks(look("#203040", 100), look("#405060", 40)), kFull);
+  auto destroy_from_outside = [&](const std::string& w) {
+    tk_->update();  // Tk makes a toplevel's X windows when it maps it, at idle
+    const auto wrapper = x11::wrapper_window(*tk_, w);
+    ASSERT_TRUE(wrapper);
+    XDestroyWindow(x_->probe(), *wrapper);
+    XSync(x_->probe(), False);
+    ASSERT_TRUE(settle([&] { return tk_->call({"winfo", "exists", w}) == "0"; })) << w;
+  };
   const std::string first = path(1);
-  tk_->call({"destroy", first});  // before its set-up
-  EXPECT_TRUE(backs.empty());
-  pass(300);
-  EXPECT_TRUE(calls_with(p, "window_handle " + first).empty()) << "its set-up never ran";
-  EXPECT_TRUE(errors_.empty());
-
-  backs._update_backs(translucent, kFull);
+  destroy_from_outside(first);  // before its set-up
+  pass(250);                    // the tick
+  ASSERT_EQ(backs.plan().backs().size(), 1u);
+  const BackId second = backs.plan().backs().front().id;
+  EXPECT_EQ(second, 2u);
   pass(50);
-  ASSERT_FALSE(backs.empty());
-  const std::string second = path(2);
-  tk_->call({"destroy", second});  // after its set-up
-  EXPECT_TRUE(backs.empty());
-  const auto stacked = calls_with(p, "stack_below").size();
-  pass(1000);
-  EXPECT_EQ(calls_with(p, "stack_below").size(), stacked) << "no tick touches it";
-  EXPECT_FALSE(backs.plan().ticking()) << "the tick stopped";
+  EXPECT_EQ(geometry(path(second)), geometry_of(kFeed));
+  EXPECT_EQ(tk_->call({"wm", "attributes", path(second), "-alpha"}), "0.4");
+  EXPECT_TRUE(calls_with(p, "window_handle " + first).empty()) << "the lost window's set-up never ran";
+
+  destroy_from_outside(path(second));  // after its set-up
+  backs._sync_backs();                 // the next sync, here a <Configure> of the main window
+  ASSERT_EQ(backs.plan().backs().size(), 1u);
+  const BackId third = backs.plan().backs().front().id;
+  EXPECT_EQ(third, 3u);
+  pass(50);
+  EXPECT_EQ(geometry(path(third)), geometry_of(kFeed));
+  EXPECT_EQ(tk_->call({"wm", "state", path(third)}), "normal");
+  EXPECT_TRUE(backs.plan().ticking());
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
 }
 
 TEST_F(BackWindowsTest, WhileTheOverlayIsHiddenNewWindowsAreInvisibleAndLetClicksThrough) {

@@ -17,6 +17,22 @@ BackStep step(BackAction action, const BackRecord& b) {
   return s;
 }
 
+// The recolour and alpha steps that give b its look.
+void append_look(std::vector<BackStep>& out, const BackRecord& b, bool overlay_hidden) {
+  BackStep recolour = step(BackAction::recolour, b);
+  recolour.color = b.color;
+  out.push_back(recolour);
+  BackStep alpha = step(BackAction::alpha, b);
+  alpha.alpha = overlay_hidden ? 0.0 : b.op;
+  out.push_back(alpha);
+}
+
+// A new window for b: made, then given its look.
+void append_made(std::vector<BackStep>& out, const BackRecord& b, bool overlay_hidden) {
+  out.push_back(step(BackAction::create, b));
+  append_look(out, b, overlay_hidden);
+}
+
 }  // namespace
 
 std::uint32_t clear_key_rgb() {
@@ -49,6 +65,11 @@ std::vector<BackStep> BackPlanner::update(const RegionLooks& looks, LayerSupport
   for (Region r : kRegions) {
     const Look& look = looks[index_of(r)];
     auto it = std::find_if(backs_.begin(), backs_.end(), [&](const BackRecord& b) { return b.region == r; });
+    if (it != backs_.end() && it->lost) {
+      // Its window is gone already; the look at hand decides whether a new one replaces it.
+      backs_.erase(it);
+      it = backs_.end();
+    }
     if (!needs_back_window(look, support)) {
       if (it != backs_.end()) {
         out.push_back(step(BackAction::destroy, *it));
@@ -56,22 +77,21 @@ std::vector<BackStep> BackPlanner::update(const RegionLooks& looks, LayerSupport
       }
       continue;
     }
-    if (it == backs_.end()) {
+    const bool made = it == backs_.end();
+    if (made) {
       BackRecord b;
       b.id = next_id_++;
       b.region = r;
       backs_.push_back(b);
       it = std::prev(backs_.end());
-      out.push_back(step(BackAction::create, *it));
     }
     it->color = look.color;
     it->op = back_alpha(look);
-    BackStep recolour = step(BackAction::recolour, *it);
-    recolour.color = it->color;
-    out.push_back(recolour);
-    BackStep alpha = step(BackAction::alpha, *it);
-    alpha.alpha = overlay_hidden ? 0.0 : it->op;
-    out.push_back(alpha);
+    if (made) {
+      append_made(out, *it, overlay_hidden);
+    } else {
+      append_look(out, *it, overlay_hidden);
+    }
   }
   return out;
 }
@@ -91,12 +111,12 @@ BackRecord* BackPlanner::find_mut(BackId id) { return const_cast<BackRecord*>(fi
 
 std::optional<double> BackPlanner::setup_alpha(BackId id, bool overlay_hidden) const {
   const BackRecord* b = find(id);
-  if (!b) return std::nullopt;
+  if (!b || b->lost) return std::nullopt;
   return overlay_hidden ? 0.0 : b->op;
 }
 
 void BackPlanner::setup_done(BackId id, bool ok) {
-  if (BackRecord* b = find_mut(id); b && ok) {
+  if (BackRecord* b = find_mut(id); b && ok && !b->lost) {
     b->set_up = true;
     b->rect.reset();
   }
@@ -150,8 +170,32 @@ std::vector<BackStep> BackPlanner::destroy_all() {
   return out;
 }
 
-void BackPlanner::forget(BackId id) {
-  std::erase_if(backs_, [&](const BackRecord& b) { return b.id == id; });
+void BackPlanner::lost(BackId id) {
+  if (BackRecord* b = find_mut(id)) {
+    b->lost = true;
+    b->set_up = false;
+    b->rect.reset();
+  }
+}
+
+std::vector<BackStep> BackPlanner::remake(bool overlay_hidden) {
+  std::vector<BackStep> out;
+  std::vector<BackRecord> made;
+  std::erase_if(backs_, [&](const BackRecord& b) {
+    if (!b.lost) return false;
+    BackRecord fresh;
+    fresh.id = next_id_++;
+    fresh.region = b.region;
+    fresh.color = b.color;
+    fresh.op = b.op;
+    made.push_back(fresh);
+    return true;
+  });
+  for (const BackRecord& b : made) {
+    backs_.push_back(b);
+    append_made(out, b, overlay_hidden);
+  }
+  return out;
 }
 
 }  // namespace qm

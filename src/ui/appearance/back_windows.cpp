@@ -26,7 +26,6 @@ struct BackWindows::State {
 
   // A window that is gone: no set-up or sync reaches it again.
   void gone(BackId id) {
-    plan.forget(id);
     paths.erase(id);
     if (auto it = setups.find(id); it != setups.end()) {
       it->second.cancel();
@@ -72,45 +71,61 @@ std::string BackWindows::path_of(BackId id) const {
 
 void BackWindows::_update_backs(const RegionLooks& looks, LayerSupport support) {
   State& s = *st_;
-  Tk& tk = s.tk;
-  for (const BackStep& step : s.plan.update(looks, support, s.overlay_hidden())) {
-    switch (step.action) {
-      case BackAction::create: {
-        const std::string path = ".qmback_" + std::string(region_name(step.region)) + std::to_string(step.id);
-        s.paths[step.id] = path;
-        tk.call({"toplevel", path, "-borderwidth", 0, "-highlightthickness", 0});
-        tk.call({"wm", "geometry", path, "1x1+-32000+-32000"});
-        tk.call({"wm", "overrideredirect", path, true});
-        tk.call({"wm", "attributes", path, "-topmost", true});
-        bind_back(tk, path, step.region, s.hooks.input);
-        std::weak_ptr<State> weak = st_;
-        const BackId id = step.id;
-        tk.bind(path, "<Destroy>", [weak, id] {
-          if (auto live = weak.lock()) live->gone(id);
-        });
-        s.setups[id] = s.after(50, [this, weak, id] {
-          if (weak.lock()) _setup_back(id);
-        }, "_setup_back");
-        break;
-      }
-      case BackAction::recolour:
-        tk.call({path_of(step.id), "configure", "-background", step.color});
-        break;
-      case BackAction::alpha:
-        quietly([&] { tk.call({"wm", "attributes", path_of(step.id), "-alpha", step.alpha}); });
-        break;
-      case BackAction::destroy: {
-        const std::string path = path_of(step.id);
-        s.gone(step.id);
-        quietly([&] { tk.call({"destroy", path}); });
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  apply_looks(s.plan.update(looks, support, s.overlay_hidden()), false);
   _sync_backs(false);
   if (s.plan.arm_tick()) arm_tick();
+}
+
+// Makes, recolours and removes windows; quiet: every failure is passed over.
+void BackWindows::apply_looks(const std::vector<BackStep>& steps, bool quiet) {
+  State& s = *st_;
+  Tk& tk = s.tk;
+  for (const BackStep& step : steps) {
+    auto run = [&] {
+      switch (step.action) {
+        case BackAction::create: make_window(step.id, step.region); break;
+        case BackAction::recolour: tk.call({path_of(step.id), "configure", "-background", step.color}); break;
+        case BackAction::alpha:
+          quietly([&] { tk.call({"wm", "attributes", path_of(step.id), "-alpha", step.alpha}); });
+          break;
+        case BackAction::destroy: {
+          const std::string path = path_of(step.id);
+          s.gone(step.id);
+          quietly([&] { tk.call({"destroy", path}); });
+          break;
+        }
+        default: break;
+      }
+    };
+    if (quiet) {
+      quietly(run);
+    } else {
+      run();
+    }
+  }
+}
+
+void BackWindows::make_window(BackId id, Region region) {
+  State& s = *st_;
+  Tk& tk = s.tk;
+  const std::string path = ".qmback_" + std::string(region_name(region)) + std::to_string(id);
+  s.paths[id] = path;
+  tk.call({"toplevel", path, "-borderwidth", 0, "-highlightthickness", 0});
+  tk.call({"wm", "geometry", path, "1x1+-32000+-32000"});
+  tk.call({"wm", "overrideredirect", path, true});
+  tk.call({"wm", "attributes", path, "-topmost", true});
+  bind_back(tk, path, region, s.hooks.input);
+  std::weak_ptr<State> weak = st_;
+  // Our own destroys forget the window first; one that is still planned went from outside.
+  tk.bind(path, "<Destroy>", [weak, id] {
+    if (auto live = weak.lock(); live && live->paths.contains(id)) {
+      live->gone(id);
+      live->plan.lost(id);
+    }
+  });
+  s.setups[id] = s.after(50, [this, weak, id] {
+    if (weak.lock()) _setup_back(id);
+  }, "_setup_back");
 }
 
 void BackWindows::arm_tick() {
@@ -123,13 +138,14 @@ void BackWindows::arm_tick() {
 void BackWindows::_setup_back(BackId id) {
   State& s = *st_;
   s.setups.erase(id);
-  // Destroyed before its set-up (a look changed quickly, a rebuild): nothing to do or report.
-  if (!s.plan.find(id)) return;
+  // Destroyed before its set-up (a look changed quickly, a rebuild, another client): nothing to
+  // do or report.
+  if (!s.paths.contains(id)) return;
   const std::string path = path_of(id);
   bool ok = false;
   try {
     s.tk.call({"update", "idletasks"});
-    if (!s.plan.find(id)) return;
+    if (!s.paths.contains(id)) return;
     if (!s.platform.window_handle(s.tk, path)) throw PlatformError("no native window for " + path);
     // The owner and the extended styles of a Windows window have no X11 form: a toplevel without
     // frame has no owner, takes no focus and has no taskbar entry already.
@@ -221,11 +237,14 @@ void BackWindows::apply_sync(const std::vector<BackStep>& steps) {
 }
 
 void BackWindows::_sync_backs(bool force) {
-  apply_sync(st_->plan.sync(measure(*this, st_->tk, st_->hooks.main, st_->plan), force));
+  State& s = *st_;
+  apply_looks(s.plan.remake(s.overlay_hidden()), true);
+  apply_sync(s.plan.sync(measure(*this, s.tk, s.hooks.main, s.plan), force));
 }
 
 void BackWindows::_sync_tick() {
   State& s = *st_;
+  apply_looks(s.plan.remake(s.overlay_hidden()), true);
   const auto steps = s.plan.tick(measure(*this, s.tk, s.hooks.main, s.plan));
   if (!steps) return;  // no back window left: the tick ends here
   apply_sync(*steps);
@@ -247,14 +266,7 @@ bool BackWindows::set_click_through(bool on) {
   return ok;
 }
 
-void BackWindows::destroy_all() {
-  State& s = *st_;
-  for (const BackStep& step : s.plan.destroy_all()) {
-    const std::string path = path_of(step.id);
-    s.gone(step.id);
-    quietly([&] { s.tk.call({"destroy", path}); });
-  }
-}
+void BackWindows::destroy_all() { apply_looks(st_->plan.destroy_all(), true); }
 
 void BackWindows::hide_all() { apply_sync(st_->plan.sync(RegionRects{}, false)); }
 

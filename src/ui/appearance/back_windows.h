@@ -36,6 +36,7 @@ struct BackRecord {
   std::string color;
   double op = 0.6;                 // the wanted alpha, 0.0 to 1.0; kept while the overlay is hidden
   bool set_up = false;             // its set-up found the native window; only then is it placed
+  bool lost = false;               // destroyed by someone else: made anew at the next sync
   std::optional<ScreenRect> rect;  // where it was placed last; nullopt: not placed, or hidden
   bool operator==(const BackRecord&) const = default;
 };
@@ -99,8 +100,12 @@ class BackPlanner {
   std::vector<BackStep> overlay_alpha(bool hidden) const;
   // Every window destroyed (a rebuild of the main window, quitting).
   std::vector<BackStep> destroy_all();
-  // A window destroyed by someone else: forgotten, with nothing to do.
-  void forget(BackId id);
+  // A window destroyed by someone else (another X client, Tk's own teardown): its region still
+  // needs one, which the next sync makes.
+  void lost(BackId id);
+  // The windows that replace the lost ones, as update makes them: each a new id, last in backs(),
+  // with the colour and the alpha of the one it replaces (0 while the overlay is hidden).
+  std::vector<BackStep> remake(bool overlay_hidden);
 
   const std::vector<BackRecord>& backs() const { return backs_; }
   const BackRecord* find(BackId id) const;
@@ -223,6 +228,8 @@ class BackWindows {
 
  private:
   struct State;
+  void apply_looks(const std::vector<BackStep>& steps, bool quiet);
+  void make_window(BackId id, Region region);
   void apply_sync(const std::vector<BackStep>& steps);
   void arm_tick();
   std::shared_ptr<State> st_;
