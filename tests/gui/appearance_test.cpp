@@ -10,6 +10,7 @@
 #include "settings/error_log.h"
 #include "support/app_harness.h"
 #include "support/fake_capture.h"
+#include "support/tk_find.h"
 #include "ui/window/colors.h"
 #include "ui/window/interface_font.h"
 
@@ -36,7 +37,6 @@ class AppearanceTest : public ::testing::Test, public AppHarness {
   const WindowWidgets& w() { return app->window().widgets(); }
   std::string cget(const std::string& widget, const char* opt) { return tk().call({widget, "cget", opt}); }
   std::string family_of(const std::string& font) { return tk().split_list(font).at(0); }
-  std::vector<std::string> packed(const std::string& widget) { return tk().call_list({"pack", "slaves", widget}); }
   std::string geometry() {
     tk().update();
     return tk().call({"wm", "geometry", "."});
@@ -501,7 +501,7 @@ TEST_F(AppearanceTest, CollapseShrinksToTheHeaderAndExpandPutsTheWindowBack) {
   EXPECT_EQ(tk().call_int({"winfo", "height", "."}), head + 2);
   EXPECT_EQ(tk().call_int({"winfo", "width", "."}), 480);
   EXPECT_EQ(geometry(), "480x" + std::to_string(head + 2) + "+40+40");
-  EXPECT_EQ(packed(w().wrap), std::vector<std::string>{w().head});
+  EXPECT_EQ(test::packed_top_down(tk(), w().wrap), std::vector<std::string>{w().head});
   EXPECT_EQ(cget(w().btn_collapse, "-text"), "▢");
   EXPECT_EQ(saved_settings()["geometry"], "480x400+40+40") << "the full size, saved at the collapse";
 
@@ -515,7 +515,7 @@ TEST_F(AppearanceTest, CollapseShrinksToTheHeaderAndExpandPutsTheWindowBack) {
   EXPECT_EQ(geometry(), "480x400+40+40") << "the size and place from before the collapse";
   EXPECT_EQ(tk().call({"wm", "minsize", "."}), "300 180");
   EXPECT_EQ(cget(w().btn_collapse, "-text"), "—");
-  EXPECT_EQ(packed(w().wrap),
+  EXPECT_EQ(test::packed_top_down(tk(), w().wrap),
             (std::vector<std::string>{w().head, w().tabbar, w().tabline, w().body, w().rep, w().status_bar}));
 }
 
@@ -529,7 +529,7 @@ TEST_F(AppearanceTest, BannerTakenAwayByTheCollapseComesBackOnExpand) {
   tk().update();
   ASSERT_TRUE(app->window().banner_shown());
   EXPECT_EQ(cget(w().banner_text, "-text"), "Maintenance tonight");
-  const std::vector<std::string> order = packed(w().wrap);
+  const std::vector<std::string> order = test::packed_top_down(tk(), w().wrap);
   EXPECT_EQ(order.back(), w().status_bar);
   EXPECT_EQ(order[order.size() - 2], w().banner);
 

@@ -187,6 +187,42 @@ TEST_F(AppearanceWm, HandleMovesTheWindowByThePointerFramedOrNot) {
   }
 }
 
+// Once the status bar and its grip were squeezed out of a window shrunk below about 210 pixels:
+// the drag stopped, its release never came and nothing was saved.
+TEST_F(AppearanceWm, GripDraggedToTheMinimumSizeAndBackStaysUnderThePointer) {
+  for (bool entry : {false, true}) {  // the reply entry makes the reply area taller
+    SCOPED_TRACE(entry ? "with the reply entry" : "without the reply entry");
+    Json s = DEFAULTS();
+    s["geometry"] = "480x400+200+150";
+    s["show_entry"] = entry;
+    open_app(s);
+    ASSERT_TRUE(pump([&] { return rect_of(wrapper()).h == 400; }));
+    Tk& tk = app->root();
+    const WindowWidgets& widgets = app->window().widgets();
+    for (const auto& [w, h] : {std::pair{300, 180}, std::pair{420, 330}}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+      int px = static_cast<int>(tk.call_int({"winfo", "rootx", widgets.grip}) + tk.call_int({"winfo", "width", widgets.grip}) / 2);
+      int py = static_cast<int>(tk.call_int({"winfo", "rooty", widgets.grip}) + tk.call_int({"winfo", "height", widgets.grip}) / 2);
+      const int dx = w - static_cast<int>(tk.call_int({"winfo", "width", "."}));
+      const int dy = h - static_cast<int>(tk.call_int({"winfo", "height", "."}));
+      drag(px, py, dx, dy, false);
+      px += dx;
+      py += dy;
+      EXPECT_TRUE(pump([&] { return rect_of(wrapper()).w == w && rect_of(wrapper()).h == h; }))
+          << rect_of(wrapper()).w << "x" << rect_of(wrapper()).h;
+      EXPECT_TRUE(pump([&] { return tk.call({"winfo", "containing", px, py}) == widgets.grip; }))
+          << tk.call({"winfo", "containing", px, py});
+      EXPECT_EQ(tk.call({"winfo", "ismapped", widgets.status}), "1") << "the status line keeps its room";
+      release();
+      const std::string want = std::to_string(w) + "x" + std::to_string(h) + "+200+150";
+      EXPECT_TRUE(pump([&] { return saved_geometry() == want; })) << saved_geometry() << " vs " << want;
+      if (HasFailure()) return;
+    }
+    EXPECT_EQ(log_entries(), 0) << error_log();
+    app.reset();
+  }
+}
+
 TEST_F(AppearanceWm, ScreenshotsOfTheLockedHeaderAndTheCompactMode) {
   if (!std::getenv("QM_SCREENSHOT_DIR")) GTEST_SKIP() << "set QM_SCREENSHOT_DIR to take them";
   Json s = DEFAULTS();

@@ -12,6 +12,7 @@
 
 #include "support/app_harness.h"
 #include "support/local_server.h"
+#include "support/tk_find.h"
 #include "support/tk_wait.h"
 #include "translation/cloud.h"
 #include "ui/window/update_check.h"
@@ -86,7 +87,7 @@ TEST_F(WindowTest, RegionsAndControlsArePackedInTheirOrder) {
   EXPECT_EQ(packed("."), std::vector<std::string>{a.window().widgets().border});
   EXPECT_EQ(packed(a.window().widgets().border), std::vector<std::string>{a.window().widgets().inner});
   EXPECT_EQ(packed(a.window().widgets().inner), std::vector<std::string>{a.window().widgets().wrap});
-  EXPECT_EQ(packed(a.window().widgets().wrap), (std::vector<std::string>{a.window().widgets().head, a.window().widgets().tabbar, a.window().widgets().tabline, a.window().widgets().body, a.window().widgets().rep, a.window().widgets().status_bar}));
+  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap), (std::vector<std::string>{a.window().widgets().head, a.window().widgets().tabbar, a.window().widgets().tabline, a.window().widgets().body, a.window().widgets().rep, a.window().widgets().status_bar}));
   EXPECT_EQ(cget(a.window().widgets().border, "-bg"), FRAME_OUT);
   EXPECT_EQ(cget(a.window().widgets().inner, "-bg"), FRAME_IN);
   EXPECT_EQ(cget(a.window().widgets().tabline, "-bg"), GOLD_EDGE);
@@ -343,10 +344,10 @@ TEST_F(WindowTest, RebuildWhileCollapsedShowsOnlyTheHeader) {
   ASSERT_TRUE(a.window().collapsed());
   a.build_all();
   tk().update();
-  EXPECT_EQ(packed(a.window().widgets().wrap), std::vector<std::string>{a.window().widgets().head});
+  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap), std::vector<std::string>{a.window().widgets().head});
   EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-text"), "▢");
   event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
-  EXPECT_EQ(packed(a.window().widgets().wrap), (std::vector<std::string>{a.window().widgets().head, a.window().widgets().tabbar, a.window().widgets().tabline, a.window().widgets().body, a.window().widgets().rep, a.window().widgets().status_bar}));
+  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap), (std::vector<std::string>{a.window().widgets().head, a.window().widgets().tabbar, a.window().widgets().tabline, a.window().widgets().body, a.window().widgets().rep, a.window().widgets().status_bar}));
   EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-text"), "—");
 }
 
@@ -438,8 +439,8 @@ TEST_F(WindowTest, RelayNoticeIsShownOnceAndWaitsWhileCollapsed) {
   a.window()._check_banners();
   ASSERT_TRUE(shown(a.window().widgets().banner));
   EXPECT_EQ(cget(a.window().widgets().banner_text, "-text"), "🎁 Maintenance tonight");
-  EXPECT_EQ(packed(a.window().widgets().wrap).back(), a.window().widgets().status_bar);
-  EXPECT_EQ(packed(a.window().widgets().wrap)[packed(a.window().widgets().wrap).size() - 2], a.window().widgets().banner) << "just above the status bar";
+  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap).back(), a.window().widgets().status_bar);
+  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap)[test::packed_top_down(tk(), a.window().widgets().wrap).size() - 2], a.window().widgets().banner) << "just above the status bar";
   EXPECT_FALSE(shown(a.window().widgets().banner_link));
   EXPECT_EQ(saved_settings()["seen_notices"], Json::array({7}));
 

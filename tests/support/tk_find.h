@@ -1,10 +1,13 @@
 // Finding and working the widgets of a window in tests, as the user would: by what they show.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tk/tk.h"
 
@@ -20,6 +23,18 @@ inline std::string find_widget(Tk& tk, const std::string& w, const char* option,
     if (std::string found = find_widget(tk, child, option, value); !found.empty()) return found;
   }
   return "";
+}
+
+// The widgets the packer shows in parent from the top down, as the user sees them (the packing
+// order may differ: what is packed from the bottom comes first).
+inline std::vector<std::string> packed_top_down(Tk& tk, const std::string& parent) {
+  tk.update();
+  std::vector<std::pair<long long, std::string>> at;
+  for (const std::string& w : tk.call_list({"pack", "slaves", parent})) at.emplace_back(tk.call_int({"winfo", "y", w}), w);
+  std::stable_sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (auto& [y, w] : at) out.push_back(std::move(w));
+  return out;
 }
 
 // A left press as the user gives it (the program's buttons act on the press).

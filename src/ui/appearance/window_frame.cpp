@@ -61,17 +61,10 @@ void Appearance::toggle_collapse() {
     _remember_geometry();
     const std::string full = tk.call({"wm", "geometry", "."});
     window_.set_collapsed(true);
-    for (const std::string& region : {w.tabbar, w.tabline, w.body, w.rep, w.status_bar})
-      tk.call({"pack", "forget", region});
     tk.call({"update", "idletasks"});
     apply_sizing(tk, collapse_.collapse(full, int_of(tk, {"winfo", "width", "."}),
                                         int_of(tk, {"winfo", "reqheight", w.head})));
   } else {
-    tk.call({"pack", w.tabbar, "-fill", "x", "-after", w.head});
-    tk.call({"pack", w.tabline, "-fill", "x", "-after", w.tabbar});
-    tk.call({"pack", w.body, "-fill", "both", "-expand", 1});
-    tk.call({"pack", w.rep, "-fill", "x"});
-    tk.call({"pack", w.status_bar, "-fill", "x"});
     window_.set_collapsed(false);
     apply_sizing(tk, collapse_.expand());
   }

@@ -142,13 +142,10 @@ void MainWindow::_build_ui() {
   const std::string fbg = region_bg("feed");
   w_.tabbar = w_.wrap + ".tabbar";
   tk.call({"frame", w_.tabbar, "-bg", fbg});
-  tk.call({"pack", w_.tabbar, "-fill", "x"});
   w_.tabline = w_.wrap + ".tabline";
   tk.call({"frame", w_.tabline, "-bg", GOLD_EDGE, "-height", 1});
-  tk.call({"pack", w_.tabline, "-fill", "x"});
   w_.body = w_.wrap + ".body";
   tk.call({"frame", w_.body, "-bg", fbg});
-  tk.call({"pack", w_.body, "-fill", "both", "-expand", 1});
   w_.text = w_.body + ".text";
   tk.call({"text", w_.text, "-bg", fbg, "-fg", TEXT, "-bd", 0, "-highlightthickness", 0, "-wrap", "word", "-height", 1,
            "-width", 10, "-padx", 12, "-pady", 8, "-cursor", "arrow", "-insertwidth", 0, "-spacing1", 1,
@@ -176,7 +173,6 @@ void MainWindow::_build_ui() {
   // Reply area: its rows are the reply composer's; the pause notice's row waits below them.
   w_.rep = w_.wrap + ".rep";
   tk.call({"frame", w_.rep, "-bg", PANEL});
-  tk.call({"pack", w_.rep, "-fill", "x"});
   if (actions_.build_reply) actions_.build_reply(w_.rep);
   w_.pause_row = w_.rep + ".pause";
   tk.call({"frame", w_.pause_row, "-bg", PANEL});
@@ -184,7 +180,6 @@ void MainWindow::_build_ui() {
   // Status bar.
   w_.status_bar = w_.wrap + ".statusbar";
   tk.call({"frame", w_.status_bar, "-bg", BG});
-  tk.call({"pack", w_.status_bar, "-fill", "x"});
   w_.grip = w_.status_bar + ".grip";
   tk.call({"label", w_.grip, "-text", "◢", "-bg", BG, "-fg", MUTED, "-font",
            tcl_list({interface_font(), "11"})});
@@ -222,8 +217,19 @@ void MainWindow::_build_ui() {
   banner_url_.reset();
   banner_held_ = false;  // the banner of an earlier build is gone
 
-  if (collapsed_)
-    for (const std::string& w : {w_.tabbar, w_.tabline, w_.body, w_.rep, w_.status_bar}) tk.call({"pack", "forget", w});
+  if (!collapsed_) pack_regions();
+}
+
+void MainWindow::pack_regions() {
+  Tk& tk = tk_;
+  // The packer hands out room in packing order and squeezes whatever comes last. The status bar
+  // and the reply area come from the bottom first, so that a small window takes its room from
+  // the chat area and the grip stays in the window down to the minimum size.
+  tk.call({"pack", w_.status_bar, "-side", "bottom", "-fill", "x", "-after", w_.head});
+  tk.call({"pack", w_.rep, "-side", "bottom", "-fill", "x", "-after", w_.status_bar});
+  tk.call({"pack", w_.tabbar, "-fill", "x", "-after", w_.rep});
+  tk.call({"pack", w_.tabline, "-fill", "x", "-after", w_.tabbar});
+  tk.call({"pack", w_.body, "-fill", "both", "-expand", 1, "-after", w_.tabline});
 }
 
 }  // namespace qm

@@ -79,8 +79,8 @@ class MainWindow {
 
   // ---- collapse: the regions below the header are taken away ----
   bool collapsed() const { return collapsed_; }
-  // Collapsing takes the banner bar away with the regions; expanding (once the regions are
-  // packed again) brings back a banner that was showing, as a banner that was seen once never
+  // Collapsing takes the regions below the header away, the banner bar with them; expanding packs
+  // them again and brings back a banner that was showing, as a banner that was seen once never
   // falls due again.
   void set_collapsed(bool on);
 
@@ -105,6 +105,8 @@ class MainWindow {
   void _build_ui();
   std::string _round_arrow(const std::string& parent, const std::string& kind);
   void follow_later(int ms);
+  // The regions below the header, in their places.
+  void pack_regions();
   void pack_banner();
 
   Tk& tk_;

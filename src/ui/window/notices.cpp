@@ -114,7 +114,9 @@ void MainWindow::show_banner(const std::string& message, const std::string& link
 }
 
 void MainWindow::pack_banner() {
-  tk_.call({"pack", w_.banner, "-fill", "x", "-padx", 6, "-pady", tcl_list({"0", "4"}), "-before", w_.status_bar});
+  // Just above the status bar, which is packed from the bottom.
+  tk_.call({"pack", w_.banner, "-side", "bottom", "-fill", "x", "-padx", 6, "-pady", tcl_list({"0", "4"}), "-after",
+            w_.status_bar});
 }
 
 bool MainWindow::banner_shown() const { return tk_.call({"winfo", "manager", w_.banner}) == "pack"; }
@@ -129,7 +131,11 @@ void MainWindow::set_collapsed(bool on) {
   if (on) {
     banner_held_ = banner_shown();
     _hide_banner();
-  } else if (banner_held_) {
+    for (const std::string& w : {w_.tabbar, w_.tabline, w_.body, w_.rep, w_.status_bar}) tk_.call({"pack", "forget", w});
+    return;
+  }
+  pack_regions();
+  if (banner_held_) {
     banner_held_ = false;
     pack_banner();
   }
