@@ -130,9 +130,20 @@ TEST(Looks, HolesBackWindowsAndBackgroundsPerOpacity) {
   EXPECT_DOUBLE_EQ(back_alpha({"#000000", {}, 55}), 0.55);
 }
 
+// Once a look in the colour key itself turned its opaque region into a hole.
+TEST(Looks, ALookInTheColourKeyIsPaintedInItsNearestOtherColour) {
+  for (const char* key : {"#010203", "#010102020303"}) {
+    SCOPED_TRACE(key);
+    for (const auto& [op, support] : {std::pair{100, kFull}, std::pair{60, kHolesOnly}, std::pair{100, kNone}})
+      EXPECT_EQ(region_bg({key, {1, 2, 3}, op}, support), "#010204");
+    EXPECT_EQ(region_bg({key, {1, 2, 3}, 60}, kFull), CLEAR_KEY) << "a hole stays a hole";
+  }
+  EXPECT_EQ(region_bg({"#010204", {1, 2, 4}, 100}, kFull), "#010204");
+}
+
 TEST(Looks, BackgroundFamilyRecognisesEveryLookColourUsed) {
   BackgroundFamily f;
-  for (const char* c : {PANEL, BG, CLEAR_KEY, "#17140F"}) EXPECT_TRUE(f.contains(c)) << c;
+  for (const char* c : {PANEL, BG, CLEAR_KEY, "#010204", "#17140F"}) EXPECT_TRUE(f.contains(c)) << c;
   EXPECT_FALSE(f.contains(BTN_BG));
   EXPECT_FALSE(f.contains("#336699"));
   f.add("#336699");

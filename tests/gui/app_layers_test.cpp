@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/pytext.h"
+#include "settings/tables.h"
 #include "ui/appearance/looks.h"
 // Last: it brings Xlib's macros.
 #include "support/app_on_x.h"
@@ -59,11 +60,11 @@ class AppLayers : public test::AppOnX {
   }
 
   // The application at 480x400+300+300 over the game, with these looks.
-  App& open_with(int feed_op, int panel_op = 100) {
+  App& open_with(int feed_op, int panel_op = 100, const char* feed_color = kFeed, const char* panel_color = kPanel) {
     Json s = DEFAULTS();
     s["geometry"] = "480x400+300+300";
-    s["look"]["feed"] = {{"color", kFeed}, {"op", feed_op}};
-    s["look"]["panel"] = {{"color", kPanel}, {"op", panel_op}};
+    s["look"]["feed"] = {{"color", feed_color}, {"op", feed_op}};
+    s["look"]["panel"] = {{"color", panel_color}, {"op", panel_op}};
     open_app(s);
     EXPECT_TRUE(pump([&] { return rect_of(wrapper()).h == 400; }));
     return *app;
@@ -413,6 +414,38 @@ TEST_F(AppLayers, BackWindowsMoveWithTheWindowHoweverItMoves) {
       EXPECT_EQ(log_entries(), 0) << error_log();
       app.reset();
     }
+  }
+}
+
+// Once a look in the colour key itself made its opaque region see-through.
+TEST_F(AppLayers, ALookInTheColourKeyIsDrawnInItsNearestOtherColour) {
+  constexpr unsigned long kStandIn = 0x010204;
+  struct Case {
+    bool compositor;
+    bool feed_is_key;  // else the panel is
+    int key_op, other_op;
+  };
+  for (const Case& c : std::vector<Case>{{true, false, 100, 50}, {true, true, 100, 50}, {false, false, 50, 0}}) {
+    SCOPED_TRACE(std::string(c.compositor ? "xcompmgr" : "no compositor") + ", " + (c.feed_is_key ? "feed" : "panel") +
+                 " in the key at " + std::to_string(c.key_op) + ", the other look at " + std::to_string(c.other_op));
+    if (c.compositor) {
+      ASSERT_TRUE(x_->start_compositor());
+    }
+    if (c.feed_is_key) {
+      open_with(c.key_op, c.other_op, CLEAR_KEY);
+    } else {
+      open_with(c.other_op, c.key_op, kFeed, CLEAR_KEY);
+    }
+    const auto at = c.feed_is_key ? empty_point() : head_point();
+    EXPECT_TRUE(shows(at, kStandIn)) << seen(at);
+    EXPECT_FALSE(click_reaches_game(at.first, at.second));
+    // Painted in the stand-in, the region still follows the next look.
+    app->appearance().preview_look(Json{{"feed", {{"color", kFeed}, {"op", 100}}}, {"panel", {{"color", kPanel}, {"op", 100}}}},
+                                   app->pipeline().s["sel"]);
+    EXPECT_TRUE(shows(at, c.feed_is_key ? feed_ : panel_)) << seen(at);
+    EXPECT_EQ(log_entries(), 0) << error_log();
+    app.reset();
+    ASSERT_TRUE(x_->stop_compositor());
   }
 }
 

@@ -100,7 +100,9 @@ bool is_hole(const Look& look, LayerSupport support) {
 }
 
 std::string region_bg(const Look& look, LayerSupport support) {
-  return is_hole(look, support) ? std::string(CLEAR_KEY) : look.color;
+  if (is_hole(look, support)) return CLEAR_KEY;
+  // Painted in the key itself, an opaque region would turn into a hole once the window is layered.
+  return is_clear_key(look.rgb) ? std::string(KEY_STAND_IN) : look.color;
 }
 
 bool is_layered(const Settings& s, LayerSupport support, const ColorNameLookup& lookup) {
@@ -114,7 +116,7 @@ bool needs_back_window(const Look& look, LayerSupport support) {
 }
 
 BackgroundFamily::BackgroundFamily() {
-  for (std::string_view c : {std::string_view(PANEL), std::string_view(BG), std::string_view(CLEAR_KEY)}) add(c);
+  for (std::string_view c : {PANEL, BG, CLEAR_KEY, KEY_STAND_IN}) add(c);
 }
 
 void BackgroundFamily::add(std::string_view color) { colors_.insert(py_lower(color)); }

@@ -68,7 +68,8 @@ struct LayerSupport {
 
 // A region below 100 % is a hole where the game shows through, painted CLEAR_KEY. A region
 // between 1 and 99 % needs translucency too, for its back window; without it the region is
-// painted opaque in its colour, as a back window would be.
+// painted opaque in its colour, as a back window would be. An opaque region whose colour is the
+// key itself is painted KEY_STAND_IN.
 bool is_hole(const Look& look, LayerSupport support);
 std::string region_bg(const Look& look, LayerSupport support);
 // Whether any region is a hole: the window then takes the colour key.
@@ -79,7 +80,8 @@ bool needs_back_window(const Look& look, LayerSupport support);
 inline double back_alpha(const Look& look) { return look.op / 100.0; }
 
 // The colours that count as a background when a region is repainted: the panel and chat
-// backgrounds, the colour key and every look colour used in this run, compared in lower case.
+// backgrounds, the colour key and its stand-in, and every look colour used in this run, compared
+// in lower case.
 class BackgroundFamily {
  public:
   BackgroundFamily();

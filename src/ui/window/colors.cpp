@@ -50,9 +50,11 @@ std::string blend(std::string_view c1, std::string_view c2, double k) {
   auto mix = [k](int x, int y) {
     return static_cast<int>(std::clamp<long long>(py_round_int(y + (x - y) * k), 0, 255));
   };
-  std::string out = color_hex({mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)});
-  return out == CLEAR_KEY ? std::string("#010204") : out;
+  const Rgb out{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+  return is_clear_key(out) ? std::string(KEY_STAND_IN) : color_hex(out);
 }
+
+bool is_clear_key(Rgb c) { return color_hex(c) == CLEAR_KEY; }
 
 std::uint32_t colorref(std::string_view hex) {
   const Rgb c = checked(hex);
