@@ -267,8 +267,11 @@ TEST(BackWindowPlan, RegionRectangleAroundTheMappedRoots) {
   for (const auto& c : cases) EXPECT_EQ(region_rect(c.roots), c.rect);
 }
 
-TEST(BackWindowInput, AClickSelectsOnlyWhereItLandsOnAMessagesText) {
-  // A chat view 372x188; its first display line holds 68 pixels of text from x 6, 18 high at y 4.
+// As the chat view's own bindings find a message: the character nearest the point inside the
+// text area, none in the padding or below the last line.
+TEST(BackWindowInput, AClickSelectsWhereAClickOnTheChatViewWould) {
+  // A chat view 372x188 with 6 pixels of padding at the sides and 4 at the top and bottom; its
+  // first display line holds 68 pixels of text from x 6, 18 high at y 4.
   const ScreenRect line{6, 4, 68, 18};
   const struct {
     const char* what;
@@ -281,12 +284,15 @@ TEST(BackWindowInput, AClickSelectsOnlyWhereItLandsOnAMessagesText) {
       {"in a gap between words", 40, 10, line, {"main", "m12", "selected"}, 12},
       {"the first message tag decides", 30, 10, line, {"m7", "m12"}, 7},
       {"other tags before it", 30, 10, line, {"meta", "m", "m1x", "p12", "m99"}, 99},
-      {"right of a short line: the line end's tags, no message", 150, 10, line, {"m12"}, std::nullopt},
-      {"just past the text", 74, 10, line, {"m12"}, std::nullopt},
-      {"the last pixel of the text", 73, 21, line, {"m12"}, 12},
-      {"left of the text, in the padding", 3, 10, line, {"m12"}, std::nullopt},
+      {"right of a short line: the line end's tags", 150, 10, line, {"m12"}, 12},
+      {"just past the text", 74, 10, line, {"m12"}, 12},
+      {"the last pixel of the text area", 365, 21, line, {"m12"}, 12},
+      {"right of the text area, in the padding", 366, 10, line, {"m12"}, std::nullopt},
+      {"left of the text, in the padding", 5, 10, line, {"m12"}, std::nullopt},
+      {"above the first line, in the padding", 30, 3, line, {"m12"}, std::nullopt},
       {"below the last line", 30, 100, ScreenRect{6, 58, 0, 18}, {}, std::nullopt},
       {"below the last line, nearest line tagged", 30, 100, line, {"m12"}, std::nullopt},
+      {"in the padding below a line", 30, 185, ScreenRect{6, 170, 300, 18}, {"m12"}, std::nullopt},
       {"no line there", 30, 10, std::nullopt, {"m12"}, std::nullopt},
       {"no message tag", 30, 10, line, {"main", "selected"}, std::nullopt},
       {"an id too large is no message", 30, 10, line, {"m99999999999999999999", "m5"}, std::nullopt},
@@ -295,7 +301,7 @@ TEST(BackWindowInput, AClickSelectsOnlyWhereItLandsOnAMessagesText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    BackClickProbe probe{c.x, c.y, 372, 188, c.line, c.tags};
+    BackClickProbe probe{c.x, c.y, 372, 188, 6, 4, c.line, c.tags};
     EXPECT_EQ(back_click_message(probe), c.id);
   }
 }

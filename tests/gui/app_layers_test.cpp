@@ -288,43 +288,61 @@ TEST_F(AppLayers, LineAddedWhileShapedShowsAtOnce) {
   }
 }
 
-// A click on a gap of a message's text reaches the feed's back window, which selects the message
-// as the text would; right of a line's text or below the last line it selects nothing, and the
-// game gets none of these clicks.
-TEST_F(AppLayers, ClickOnATextGapSelectsItsMessageAndBesideOrBelowTheLinesNothing) {
+// On a translucent feed a click between the letters reaches the feed's back window, which must
+// select what a click on the opaque chat view selects: the message of the nearest character,
+// right of a short line's end too (once it selected nothing there), and nothing in the padding or
+// below the last line. The game gets none of these clicks.
+TEST_F(AppLayers, AClickBesideAMessageSelectsItOnAnOpaqueAndOnATranslucentFeed) {
   ASSERT_TRUE(x_->start_compositor());
-  open_with(50);
-  const MsgPtr first = say("Dwalin", "Wer kommt mit in die Mine?");
-  const MsgPtr second = say("Thrallson", "Ich komme gleich nach");
-  ASSERT_TRUE(first && second && first != second);
-  ASSERT_TRUE(pump([&] { return feed_back() && feed_back()->rect; })) << "the feed's back window is placed";
-  // The middle of a space between two words of a message, which the chat view leaves a hole.
-  auto gap_of = [&](const std::string& words) {
-    const std::string space = tk().call({text(), "search", "-exact", "--", " ", index_of(words), "end"});
-    const auto box = tk().call_list({text(), "bbox", space});
-    EXPECT_EQ(box.size(), 4u) << space;
-    const Rect t = text_rect();
-    auto at = [&](std::size_t i) { return box.size() == 4 ? static_cast<int>(py_int(box[i]).value_or(0)) : 0; };
-    return std::pair<int, int>{t.x + at(0) + at(2) / 2, t.y + at(1) + at(3) / 2};
-  };
-  const auto gap1 = gap_of("kommt mit"), gap2 = gap_of("komme gleich");
-  const Rect line = line_rect(index_of("Ich komme"));
-  const std::pair<int, int> right_of_line{line.x + line.w + 30, line.y + line.h / 2};
-  for (const auto& at : {gap1, gap2, right_of_line}) EXPECT_TRUE(shows(at, tint_, 3)) << seen(at) << ": a hole";
+  for (int op : {100, 50}) {
+    SCOPED_TRACE("feed at " + std::to_string(op));
+    open_with(op);
+    const MsgPtr first = say("Dwalin", "Wer kommt mit in die Mine?");
+    const MsgPtr second = say("Thrallson", "Ich komme");
+    ASSERT_TRUE(first && second && first != second);
+    if (op < 100) {
+      ASSERT_TRUE(pump([&] { return feed_back() && feed_back()->rect; })) << "the feed's back window is placed";
+    }
+    // The middle of a space between two words of a message.
+    auto gap_of = [&](const std::string& words) {
+      const std::string space = tk().call({text(), "search", "-exact", "--", " ", index_of(words), "end"});
+      const auto box = tk().call_list({text(), "bbox", space});
+      EXPECT_EQ(box.size(), 4u) << space;
+      const Rect t = text_rect();
+      auto at = [&](std::size_t i) { return box.size() == 4 ? static_cast<int>(py_int(box[i]).value_or(0)) : 0; };
+      return std::pair<int, int>{t.x + at(0) + at(2) / 2, t.y + at(1) + at(3) / 2};
+    };
+    const auto gap = gap_of("kommt mit");
+    const Rect line = line_rect(index_of("Ich komme"));
+    const std::pair<int, int> right_of_line{line.x + line.w + 60, line.y + line.h / 2};
+    const std::pair<int, int> padding{text_rect().x + 4, gap.second};
+    ASSERT_LT(right_of_line.first, text_rect().x + text_rect().w - 20) << "inside the text area";
+    const unsigned long feed_shown = op == 100 ? feed_ : tint_;
+    for (const auto& at : {gap, right_of_line, padding}) EXPECT_TRUE(shows(at, feed_shown, 3)) << seen(at);
 
-  EXPECT_EQ(app->reply().target_ptr(), nullptr);
-  const int presses = game_presses();
-  xdotool({"mousemove", std::to_string(gap1.first), std::to_string(gap1.second), "click", "1"});
-  EXPECT_TRUE(pump([&] { return app->reply().target_ptr() == first; }));
-
-  // Right of a line's text the view names the line's last character, and below the last line
-  // the last one, but no message is there. Had either click selected the second message, the
-  // next click on it would clear it again.
-  for (const auto& [x, y] : {right_of_line, empty_point(), gap2})
-    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-  EXPECT_TRUE(pump([&] { return app->reply().target_ptr() == second; }));
-  EXPECT_EQ(game_presses(), presses) << "the back window took every click";
-  EXPECT_EQ(log_entries(), 0) << error_log();
+    const int presses = game_presses();
+    EXPECT_EQ(app->reply().target_ptr(), nullptr);
+    // Far enough apart in time that no two clicks make a double click, which whispers instead.
+    auto click_at = [&](std::pair<int, int> at) {
+      xdotool({"sleep", "0.7", "mousemove", std::to_string(at.first), std::to_string(at.second), "click", "1"});
+    };
+    click_at(gap);
+    ASSERT_TRUE(pump([&] { return app->reply().target_ptr() == first; })) << "the gap selects its message";
+    click_at(right_of_line);
+    ASSERT_TRUE(pump([&] { return app->reply().target_ptr() == second; })) << "right of the line's end selects it";
+    // A click on the selected message clears the target; had the click before it selected the
+    // message too, the target would be set again.
+    for (const auto& [nothing, where] : {std::pair{empty_point(), "below the last line"}, std::pair{padding, "in the padding"}}) {
+      click_at(nothing);
+      click_at(right_of_line);
+      ASSERT_TRUE(pump([&] { return app->reply().target_ptr() == nullptr; })) << "a click " << where << " selects nothing";
+      click_at(right_of_line);
+      ASSERT_TRUE(pump([&] { return app->reply().target_ptr() == second; }));
+    }
+    EXPECT_EQ(game_presses(), presses) << "the window took every click";
+    EXPECT_EQ(log_entries(), 0) << error_log();
+    app.reset();
+  }
 }
 
 // Hidden on the addon's request the tinted feed shows the game bare; shown again, the back

@@ -380,7 +380,10 @@ TEST_F(BackWindowsTest, AClickOnTheFeedsBackWindowSelectsWhatTheChatViewWould) {
   const int line2_y = static_cast<int>(py_int(second[1]).value() + 2);
   EXPECT_EQ(selected(static_cast<int>(py_int(first[0]).value()) + 1, line_y), 1);
   EXPECT_EQ(selected(static_cast<int>(py_int(second[0]).value()) + 1, line2_y), 2);
-  EXPECT_EQ(selected(300, line_y), std::nullopt) << "right of the short line";
+  EXPECT_EQ(selected(300, line_y), 1) << "right of the short line";
+  const int width = static_cast<int>(tk.call_int({"winfo", "width", ".body.t"}));
+  EXPECT_EQ(selected(width - 5, line_y), 1) << "at the right edge of the text area";
+  EXPECT_EQ(selected(width - 2, line_y), std::nullopt) << "in the padding at the right";
   EXPECT_EQ(selected(30, 150), std::nullopt) << "below the last line";
   EXPECT_EQ(selected(1, line_y), std::nullopt) << "in the padding";
   EXPECT_EQ(probe_back_click(tk, ".body.t", x0 - 1, y0 + 5), std::nullopt) << "outside the view";

@@ -23,9 +23,9 @@ int int_field(const std::string& text) { return static_cast<int>(py_int(text).va
 }  // namespace
 
 std::optional<long long> back_click_message(const BackClickProbe& p) {
-  if (p.x < 0 || p.y < 0 || p.x >= p.width || p.y >= p.height || !p.line) return std::nullopt;
-  const ScreenRect& l = *p.line;
-  if (p.x < l.left || p.x >= l.left + l.width || p.y < l.top || p.y >= l.top + l.height) return std::nullopt;
+  if (p.x < p.inset_x || p.y < p.inset_y || p.x >= p.width - p.inset_x || p.y >= p.height - p.inset_y || !p.line)
+    return std::nullopt;
+  if (p.y < p.line->top || p.y >= p.line->top + p.line->height) return std::nullopt;
   // The first such tag decides; a number too large for an id is no message.
   for (const std::string& tag : p.tags)
     if (is_message_tag(tag)) return message_tag_id(tag);
@@ -39,6 +39,12 @@ std::optional<BackClickProbe> probe_back_click(Tk& tk, const std::string& text, 
   p.width = static_cast<int>(tk.call_int({"winfo", "width", text}));
   p.height = static_cast<int>(tk.call_int({"winfo", "height", text}));
   if (p.x < 0 || p.y < 0 || p.x >= p.width || p.y >= p.height) return std::nullopt;
+  auto option = [&](const char* name) {
+    return static_cast<int>(tk.call_int({"winfo", "pixels", text, tk.call({text, "cget", name})}));
+  };
+  const int frame = option("-borderwidth") + option("-highlightthickness");
+  p.inset_x = frame + option("-padx");
+  p.inset_y = frame + option("-pady");
   const std::string index = "@" + std::to_string(p.x) + "," + std::to_string(p.y);
   const auto line = tk.call_list({text, "dlineinfo", index});
   if (line.size() >= 4)

@@ -127,6 +127,7 @@ class BackPlanner {
 struct BackClickProbe {
   int x = 0, y = 0;           // the point in the chat view's coordinates
   int width = 0, height = 0;  // the chat view's size
+  int inset_x = 0, inset_y = 0;  // its border, highlight and padding on each side
   // The display line at "@x,y" (`dlineinfo`): its text's left edge, top, width and height;
   // nullopt when the view has none there.
   std::optional<ScreenRect> line;
@@ -134,10 +135,9 @@ struct BackClickProbe {
 };
 
 // The id of the message a click on the feed's back window selects: the first tag "m" + digits
-// at the point, when the point lies on the text of a display line. The text widget's "@x,y"
-// names the nearest character even in the empty space right of a short line or below the last
-// one, where a click on the chat view itself reaches no message; so there the click selects
-// nothing either.
+// at the point, as the chat view's own bindings would find it. Those take the character nearest
+// the point when it lies inside the text area, beside a short line's end too; in the padding and
+// below the last display line they find no character and so no message.
 std::optional<long long> back_click_message(const BackClickProbe& probe);
 
 // The chat view's answer for a click at (x_root, y_root) on the screen; nullopt outside the view.
