@@ -185,6 +185,7 @@ void Dialog::place() {
   const ScreenPos p = dialog_position(static_cast<int>(tk.call_int({"winfo", "x", main})),
                                       static_cast<int>(tk.call_int({"winfo", "y", main})), size("width", "reqwidth"),
                                       size("height", "reqheight"),
+                                      static_cast<int>(tk.call_int({"winfo", "screenwidth", top_})),
                                       static_cast<int>(tk.call_int({"winfo", "screenheight", top_})));
   tk.call({"wm", "geometry", top_, "+" + std::to_string(p.x) + "+" + std::to_string(p.y)});
 }

@@ -11,10 +11,12 @@
 
 namespace qm {
 
-ScreenPos dialog_position(int main_x, int main_y, int width, int height, int screen_height) {
+ScreenPos dialog_position(int main_x, int main_y, int width, int height, int screen_width, int screen_height) {
   ScreenPos p;
   p.x = main_x - width - 12;
   if (p.x < 0) p.x = main_x + 40;
+  // Save and Cancel sit at the right end: a dialog past the right edge would hide them.
+  if (p.x + width > screen_width) p.x = std::max(0, screen_width - width);
   p.y = dialog_top(main_y, height, screen_height);
   return p;
 }

@@ -23,9 +23,10 @@ struct ScreenPos {
 inline constexpr int kDialogScreenMargin = 60;
 
 // Left of the main window with a 12-pixel gap, or overlapping it 40 pixels in from its left edge
-// when there is no room; top-aligned with it, but lifted so that 60 pixels stay free under the
+// when there is no room; moved left where that would pass the screen's right edge, as far as the
+// dialog fits; top-aligned with the main window, but lifted so that 60 pixels stay free under the
 // dialog, and never above the top of the screen.
-ScreenPos dialog_position(int main_x, int main_y, int width, int height, int screen_height);
+ScreenPos dialog_position(int main_x, int main_y, int width, int height, int screen_width, int screen_height);
 // The top edge of a dialog of that height wanted at y, lifted as dialog_position lifts it.
 int dialog_top(int y, int height, int screen_height);
 

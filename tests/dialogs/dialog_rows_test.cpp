@@ -13,21 +13,28 @@ namespace {
 
 TEST(DialogPosition, LeftOfTheMainWindowElseOverlappingItAndNeverOffTheTop) {
   const struct {
-    int main_x, main_y, width, height, screen_h;
+    int main_x, main_y, width, height, screen_w, screen_h;
     ScreenPos expected;
   } cases[] = {
-      {1000, 200, 400, 300, 1080, {588, 200}},  // room on the left: 12-pixel gap
-      {100, 200, 400, 300, 1080, {140, 200}},   // no room: 40 pixels into the main window
-      {412, 200, 400, 300, 1080, {0, 200}},     // exactly at the screen's left edge still fits
-      {411, 200, 400, 300, 1080, {451, 200}},
-      {1000, 900, 400, 500, 1080, {588, 520}},  // lifted so 60 pixels stay free below
-      {1000, 900, 400, 1100, 1080, {588, 0}},   // taller than the screen: top edge
-      {1000, -50, 400, 300, 1080, {588, 0}},    // main window above the screen
-      {-300, 10, 400, 300, 1080, {-260, 10}},   // main window partly off the left edge
+      {1000, 200, 400, 300, 1920, 1080, {588, 200}},  // room on the left: 12-pixel gap
+      {100, 200, 400, 300, 1920, 1080, {140, 200}},   // no room: 40 pixels into the main window
+      {412, 200, 400, 300, 1920, 1080, {0, 200}},     // exactly at the screen's left edge still fits
+      {411, 200, 400, 300, 1920, 1080, {451, 200}},
+      {1000, 900, 400, 500, 1920, 1080, {588, 520}},  // lifted so 60 pixels stay free below
+      {1000, 900, 400, 1100, 1920, 1080, {588, 0}},   // taller than the screen: top edge
+      {1000, -50, 400, 300, 1920, 1080, {588, 0}},    // main window above the screen
+      {-300, 10, 400, 300, 1920, 1080, {-260, 10}},   // main window partly off the left edge
+      // Past the right edge: moved left until it ends at the edge, or to the left edge when wider.
+      {840, 100, 1038, 600, 1280, 720, {242, 60}},
+      {800, 100, 900, 300, 1280, 720, {380, 100}},
+      {1000, 100, 1300, 300, 1280, 720, {0, 100}},
+      {200, 100, 1040, 300, 1280, 720, {240, 100}},  // ends exactly at the edge: stands as it is
+      {1500, 100, 400, 300, 1280, 720, {880, 100}},   // main window partly off the right edge
   };
   for (const auto& c : cases)
-    EXPECT_EQ(dialog_position(c.main_x, c.main_y, c.width, c.height, c.screen_h), c.expected)
-        << c.main_x << "," << c.main_y << " " << c.width << "x" << c.height;
+    EXPECT_EQ(dialog_position(c.main_x, c.main_y, c.width, c.height, c.screen_w, c.screen_h), c.expected)
+        << c.main_x << "," << c.main_y << " " << c.width << "x" << c.height << " on " << c.screen_w << "x"
+        << c.screen_h;
 }
 
 TEST(DialogPosition, AGrownDialogIsLiftedOnlyAsFarAsItMustBe) {
