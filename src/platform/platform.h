@@ -53,6 +53,12 @@ struct WindowState {
   bool operator==(const WindowState&) const = default;
 };
 
+// The program's other toplevels around a window that is kept on top: those that stay above it
+// (its dialogs, a posted menu) and those that stay directly below it (its back windows).
+struct OwnWindows {
+  std::vector<std::string> above, below;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -99,10 +105,14 @@ class Platform {
   virtual bool set_click_through(Tk& /*tk*/, const std::string& /*toplevel*/, bool /*on*/) { return false; }
   // Keeps the window out of screen captures.
   virtual bool exclude_from_capture(Tk& /*tk*/, const std::string& /*toplevel*/) { return false; }
-  // One step of keeping the window above others, for a periodic tick while it is shown: a framed
-  // window is made "-topmost" (the window manager keeps it up); one without frame, which no
-  // window manager stacks, is raised.
-  virtual bool keep_on_top(Tk& /*tk*/, const std::string& /*toplevel*/) { return false; }
+  // One step of keeping the window above others, for a periodic tick while it is shown, and when
+  // one of the program's own windows appears: a framed window is made "-topmost" (the window
+  // manager keeps it up); one without frame, which no window manager stacks, is raised over the
+  // windows of other programs but kept below those of own.above that overlap it, and own.below
+  // follow directly beneath it.
+  virtual bool keep_on_top(Tk& /*tk*/, const std::string& /*toplevel*/, const OwnWindows& /*own*/ = {}) {
+    return false;
+  }
   // Whether window opacity shows on the screen of Tk's root window (X11: a compositing manager
   // owns _NET_WM_CM_S<screen>; it may start or stop at any time, so ask again); nullopt when this
   // platform cannot tell.

@@ -255,6 +255,52 @@ TEST_F(X11Window, KeepOnTopRaisesAWindowWithoutFrameOverALaterOne) {
   EXPECT_FALSE(platform_->keep_on_top(tk, ".nosuch"));
 }
 
+// Once the program's own dialogs lay under the main window after every raise: the window
+// manager keeps its frames in its own order, so the window without frame goes below them.
+TEST_F(X11Window, KeepOnTopStaysBelowTheProgramsDialogsAndOverOtherWindows) {
+  ASSERT_TRUE(x_->start_window_manager());
+  Display* d = x_->probe();
+  Tk tk;
+  tk.call({"toplevel", ".game", "-background", "red"});  // stands for another program's window
+  tk.call({"wm", "geometry", ".game", "600x500+0+0"});
+  tk.call({"wm", "overrideredirect", ".", true});
+  tk.call({"wm", "geometry", ".", "300x200+40+40"});
+  tk.call({"toplevel", ".back"});
+  tk.call({"wm", "overrideredirect", ".back", true});
+  tk.call({"wm", "geometry", ".back", "300x100+40+60"});
+  tk.update();
+  ASSERT_TRUE(settle(tk, [&] { return tk.call({"winfo", "ismapped", ".game"}) == "1"; }));
+  const OwnWindows own{{".dlg"}, {".back"}};
+  ASSERT_TRUE(platform_->keep_on_top(tk, ".", own));
+  XSync(d, False);
+  const auto index = [&](const std::string& w) { return stack_index(d, client(tk, w)); };
+  EXPECT_GT(index("."), index(".game"));
+  EXPECT_EQ(index(".back"), index(".") - 1) << "the back window right below";
+
+  // A dialog over the main window: openbox stacks it under the main window, which goes below it.
+  tk.call({"toplevel", ".dlg"});
+  tk.call({"wm", "transient", ".dlg", "."});
+  tk.call({"wm", "geometry", ".dlg", "200x120+80+80"});
+  tk.update();
+  ASSERT_TRUE(settle(tk, [&] {
+    const Window w = parent_of(d, client(tk, ".dlg"));
+    return w && parent_of(d, w) != DefaultRootWindow(d) && tk.call({"winfo", "ismapped", ".dlg"}) == "1";
+  }));
+  ASSERT_TRUE(platform_->keep_on_top(tk, ".", own));
+  XSync(d, False);
+  EXPECT_EQ(index("."), index(".dlg") - 1) << "directly below the dialog's frame";
+  EXPECT_GT(index("."), index(".game"));
+  EXPECT_EQ(index(".back"), index(".") - 1);
+  ASSERT_TRUE(platform_->keep_on_top(tk, ".", own));  // in place: nothing moves
+  XSync(d, False);
+  EXPECT_EQ(index("."), index(".dlg") - 1);
+
+  // Without the dialog among its own windows the main window goes over it again.
+  ASSERT_TRUE(platform_->keep_on_top(tk, ".", {{}, {".back"}}));
+  XSync(d, False);
+  EXPECT_GT(index("."), index(".dlg"));
+}
+
 TEST_F(X11Window, FrameSwitchesOnAMappedWindowAndKeepsItsWrapperAndShape) {
   ASSERT_TRUE(x_->start_window_manager());
   Display* d = x_->probe();

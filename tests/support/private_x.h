@@ -38,11 +38,12 @@ inline bool wait_until(const std::function<bool()>& cond, std::chrono::milliseco
 
 class PrivateX {
  public:
-  PrivateX() {
+  // screen: Xvfb's size and depth of screen 0.
+  explicit PrivateX(const std::string& screen = "1280x800x24") {
     if (const char* old = std::getenv("DISPLAY")) old_display_ = old;
     int fds[2];
     if (pipe(fds) != 0) return;
-    xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, fds[1]);
+    xvfb_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};

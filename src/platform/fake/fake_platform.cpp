@@ -63,8 +63,9 @@ bool FakePlatform::exclude_from_capture(Tk&, const std::string& toplevel) {
   record("exclude_from_capture " + toplevel);
   return capture_exclusion && !window_ops_fail;
 }
-bool FakePlatform::keep_on_top(Tk&, const std::string& toplevel) {
+bool FakePlatform::keep_on_top(Tk&, const std::string& toplevel, const OwnWindows& own) {
   record("keep_on_top " + toplevel);
+  kept_around = own;
   return !window_ops_fail;
 }
 std::optional<bool> FakePlatform::compositor_present(Tk&) {

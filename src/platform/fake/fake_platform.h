@@ -35,6 +35,8 @@ class FakePlatform : public Platform {
   std::map<std::string, unsigned long> window_ids;
   // What window_state answers for a toplevel; nullopt for one not listed.
   std::map<std::string, WindowState> window_states;
+  // The own windows the last keep_on_top was given.
+  OwnWindows kept_around;
 
   std::optional<std::string> ui_locale() override { return locale; }
   std::string data_base_dir() override { return base_dir; }
@@ -51,7 +53,7 @@ class FakePlatform : public Platform {
   bool set_no_activate(Tk& tk, const std::string& toplevel, bool on) override;
   bool set_click_through(Tk& tk, const std::string& toplevel, bool on) override;
   bool exclude_from_capture(Tk& tk, const std::string& toplevel) override;
-  bool keep_on_top(Tk& tk, const std::string& toplevel) override;
+  bool keep_on_top(Tk& tk, const std::string& toplevel, const OwnWindows& own = {}) override;
   std::optional<bool> compositor_present(Tk& tk) override;
   bool layers_supported(Tk& tk) override;
   bool cut_key_holes(Tk& tk, const std::string& toplevel, std::uint32_t key) override;

@@ -117,7 +117,9 @@ class X11Platform : public Platform {
     return x11::set_click_through(tk, toplevel, on);
   }
   // Capture exclusion has no X11 counterpart: the default answers "not supported".
-  bool keep_on_top(Tk& tk, const std::string& toplevel) override { return x11::keep_on_top(tk, toplevel); }
+  bool keep_on_top(Tk& tk, const std::string& toplevel, const OwnWindows& own) override {
+    return x11::keep_on_top(tk, toplevel, own);
+  }
   std::optional<bool> compositor_present(Tk& tk) override { return x11::compositor_present(tk); }
   bool layers_supported(Tk& tk) override { return x11::layers_supported(tk); }
   bool cut_key_holes(Tk& tk, const std::string& toplevel, std::uint32_t key) override {

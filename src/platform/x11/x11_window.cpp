@@ -1,8 +1,11 @@
 #include "platform/x11/x11_window.h"
 
 #include <charconv>
+#include <set>
+#include <vector>
 #include <string_view>
 
+#include "platform/x11/x11_stacking.h"
 #include "tk/tk.h"
 
 // Last: Xlib's macros (None, True, Status) would break the headers above.
@@ -77,7 +80,7 @@ bool set_click_through(Tk& tk, const std::string& toplevel, bool on) {
   return trap.ok();
 }
 
-bool keep_on_top(Tk& tk, const std::string& toplevel) {
+bool keep_on_top(Tk& tk, const std::string& toplevel, const OwnWindows& own) {
   try {
     if (!is_override_redirect(tk, toplevel)) {
       if (tk.call({"wm", "attributes", toplevel, "-topmost"}) != "1")
@@ -91,7 +94,37 @@ bool keep_on_top(Tk& tk, const std::string& toplevel) {
   const auto wrapper = wrapper_window(tk, toplevel);
   if (!d || !wrapper) return false;
   ErrorTrap trap(d);
-  XRaiseWindow(d, *wrapper);
+  // The root's child that holds each own window: the window itself, or its window manager's frame.
+  auto tops = [&](const std::vector<std::string>& paths) {
+    std::set<unsigned long> out;
+    for (const std::string& p : paths)
+      if (const auto w = wrapper_window(tk, p))
+        if (const Window t = top_of(d, *w); t != 0 && t != *wrapper) out.insert(t);
+    return out;
+  };
+  const std::set<unsigned long> above = tops(own.above), below = tops(own.below);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return false;
+  const std::vector<unsigned long> order(children, children + n);
+  if (children) XFree(children);
+  auto describe = [d](unsigned long w) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return StackedWindow{};  // gone meanwhile
+    return StackedWindow{a.map_state == IsViewable,
+                         {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width}};
+  };
+  for (const Restack& r : on_top_restacks(order, *wrapper, above, below, describe)) {
+    if (r.sibling == 0) {
+      XRaiseWindow(d, r.window);
+      continue;
+    }
+    // Both are children of the root and without frame, so the server stacks them as asked.
+    XWindowChanges changes{};
+    changes.sibling = r.sibling;
+    changes.stack_mode = Below;
+    XConfigureWindow(d, r.window, CWSibling | CWStackMode, &changes);
+  }
   return trap.ok();
 }
 

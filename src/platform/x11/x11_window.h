@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace qm {
 
 class Tk;
@@ -22,7 +24,7 @@ std::optional<unsigned long> wrapper_window(Tk& tk, const std::string& toplevel)
 
 bool set_no_activate(Tk& tk, const std::string& toplevel, bool on);
 bool set_click_through(Tk& tk, const std::string& toplevel, bool on);
-bool keep_on_top(Tk& tk, const std::string& toplevel);
+bool keep_on_top(Tk& tk, const std::string& toplevel, const OwnWindows& own);
 std::optional<bool> compositor_present(Tk& tk);
 
 }  // namespace x11

@@ -79,9 +79,13 @@ class Appearance {
   bool noactivate() const { return noactivate_; }
   void _exclude_from_capture();
   void _click_through(bool on);
-  // One step of staying above other windows, for the once-a-second tick: nothing while hidden
-  // or while a menu of the program holds the pointer (raising would cover it).
+  // One step of staying above other windows, for the once-a-second tick and whenever another
+  // toplevel of the program appears: the program's dialogs stay above the main window. Nothing
+  // while hidden or while a menu of the main window holds the pointer (raising would cover it).
   void _keep_on_top();
+  // <Map> of any widget: a toplevel of the program that appears (a dialog) is kept above the main
+  // window at once.
+  void _toplevel_mapped(const std::string& window);
 
   // ---- the window frame ----
   void _apply_lock();
@@ -107,6 +111,9 @@ class Appearance {
 
  private:
   ColorNameLookup color_lookup();
+  // The program's other toplevels: the mapped ones stay above the main window, the back windows
+  // directly below it.
+  OwnWindows own_windows();
   void run_overlay_steps(const std::vector<OverlayStep>& steps);
   void overlay_step(OverlayStep step);
   bool widget_exists(const std::string& path);

@@ -69,6 +69,12 @@ std::string BackWindows::path_of(BackId id) const {
   return it == st_->paths.end() ? std::string() : it->second;
 }
 
+std::vector<std::string> BackWindows::paths() const {
+  std::vector<std::string> out;
+  for (const auto& [id, path] : st_->paths) out.push_back(path);
+  return out;
+}
+
 void BackWindows::_update_backs(const RegionLooks& looks, LayerSupport support) {
   State& s = *st_;
   apply_looks(s.plan.update(looks, support, s.overlay_hidden()), false);

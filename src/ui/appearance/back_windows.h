@@ -225,6 +225,8 @@ class BackWindows {
   const BackPlanner& plan() const;
   // The Tk path of a window; empty when it is gone.
   std::string path_of(BackId id) const;
+  // The Tk paths of every window there is.
+  std::vector<std::string> paths() const;
 
  private:
   struct State;

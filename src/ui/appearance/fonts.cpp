@@ -23,6 +23,9 @@ Appearance::Appearance(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatV
   // Every start draws with FONT until the setting is resolved.
   set_interface_font(FONT);
   make_layers();
+  tk_.bind("all", "<Map>", [this](const Args& a) {
+    if (!a.empty()) _toplevel_mapped(a[0]);
+  }, {"%W"}, true);
 }
 
 Appearance::~Appearance() = default;

@@ -76,8 +76,8 @@ void Appearance::overlay_step(OverlayStep step) {
       break;
     case OverlayStep::keep_on_top:
       tk.call({"wm", "attributes", ".", "-topmost", true});
-      // A window without frame, which no window manager stacks, is raised.
-      pipeline_.platform().keep_on_top(tk, ".");
+      // A window without frame, which no window manager stacks, is raised, below the dialogs.
+      pipeline_.platform().keep_on_top(tk, ".", own_windows());
       break;
   }
 }

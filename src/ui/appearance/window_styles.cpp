@@ -1,5 +1,6 @@
 // The overlay's window styles through the platform: no-activate, capture exclusion, click-through
 // and staying on top.
+#include <algorithm>
 #include <stdexcept>
 
 #include "ui/appearance/appearance.h"
@@ -40,12 +41,38 @@ void Appearance::_click_through(bool on) {
 void Appearance::_keep_on_top() {
   if (overlay_.hidden()) return;
   try {
-    // A menu of the program holds the pointer grab while it is posted; raising would cover it.
-    if (!tk_.call({"grab", "current"}).empty()) return;
-    pipeline_.platform().keep_on_top(tk_, ".");
+    // A menu of the main window holds the pointer while it is posted; raising would cover it. A
+    // grab in a dialog (the colour chooser's) does not stop the step: the dialog stays above.
+    const std::string grab = tk_.call({"grab", "current"});
+    if (!grab.empty() && tk_.call({"winfo", "toplevel", grab}) == ".") return;
+    pipeline_.platform().keep_on_top(tk_, ".", own_windows());
   } catch (...) {
     // The next tick tries again.
   }
+}
+
+OwnWindows Appearance::own_windows() {
+  OwnWindows own;
+  own.below = backs_->paths();
+  // The mapped toplevels of the program; its dialogs, a dialog's colour chooser and a posted menu
+  // stay above the main window.
+  for (const std::string& w : tk_.call_list({"wm", "stackorder", "."}))
+    if (w != "." && std::find(own.below.begin(), own.below.end(), w) == own.below.end()) own.above.push_back(w);
+  return own;
+}
+
+void Appearance::_toplevel_mapped(const std::string& window) {
+  if (window == ".") return;
+  try {
+    // Every widget's <Map> comes here; a new dialog is the one to act on at once, as the window
+    // manager puts it under the main window.
+    if (tk_.call({"winfo", "toplevel", window}) != window || tk_.call({"winfo", "class", window}) == "Menu") return;
+  } catch (...) {
+    return;
+  }
+  const std::vector<std::string> backs = backs_->paths();
+  if (std::find(backs.begin(), backs.end(), window) != backs.end()) return;
+  _keep_on_top();
 }
 
 }  // namespace qm
