@@ -15,6 +15,13 @@ std::string Dialogs::protect(std::string_view text) { return qm::protect(pipelin
 
 std::string Dialogs::unprotect(std::string_view stored) { return qm::unprotect(pipeline_.platform(), stored); }
 
+void Dialogs::make_transient(const std::string& window) {
+  if (wiring_.appearance)
+    wiring_.appearance->make_transient(window);
+  else
+    DialogHost::make_transient(window);
+}
+
 void Dialogs::preview_look(const Json& look, const Json& sel) {
   ChatPipeline& p = pipeline_;
   p.begin_look_preview();

@@ -56,7 +56,7 @@ Dialog::Dialog(DialogHost& h, const std::string& title)
   tk.call({"wm", "title", top_, title});
   tk.call({"wm", "attributes", top_, "-topmost", 1});
   tk.call({"wm", "resizable", top_, 0, 0});
-  tk.call({"wm", "transient", top_, host.main_window()});
+  host.make_transient(top_);
   f = tcl_list({family, "10"});
   fb = tcl_list({family, "10", "bold"});
 }

@@ -27,6 +27,8 @@ class DialogHost {
   virtual Tk& tk() = 0;
   // The path of the main window: dialogs are transient for it and placed beside it.
   virtual std::string main_window() const { return "."; }
+  // Makes a new dialog window transient for the main window.
+  virtual void make_transient(const std::string& window) { tk().call({"wm", "transient", window, main_window()}); }
   // The UI text object in use now. A dialog takes it when it opens and keeps it.
   virtual TrPtr T() const = 0;
   // The family of the interface fonts (resolved from the font_family setting). Dialogs use it with

@@ -43,6 +43,7 @@ class Dialogs : public DialogHost {
 
   // ---- DialogHost ----
   Tk& tk() override { return tk_; }
+  void make_transient(const std::string& window) override;
   TrPtr T() const override { return pipeline_.T(); }
   std::string font_family() const override;
   const Settings& settings() const override { return pipeline_.s; }

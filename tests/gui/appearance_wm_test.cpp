@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "dialogs/settings_dialog.h"
+#include "dialogs/tab_dialog.h"
 #include "support/strip_encoder.h"
 #include "ui/appearance/frame_math.h"
 // Last: they bring Xlib's macros.
@@ -281,6 +283,57 @@ TEST_F(AppearanceWm, HideAndShowLinesFromTheStripWithoutACompositor) {
   fake_clock->advance(0.6);
   EXPECT_TRUE(pump([&] { return !app->appearance().overlay_hidden() && mapped(wrapper()); }));
   strip->hide();
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
+// Once the settings window went with the main window for the whole hide: Tk withdraws a
+// transient window with its master.
+TEST_F(AppearanceWm, HideWithoutACompositorLeavesTheOpenDialogsWhereTheyAre) {
+  // No game window here: one without frame would lie over every managed window, the dialogs too.
+  Json s = DEFAULTS();
+  s["geometry"] = "480x400+300+300";
+  open_app(s);
+  Tk& tk = app->root();
+  app->dialogs().open_settings();
+  const auto open_settings = app->dialogs().dialogs().of_kind<SettingsDialog>();
+  ASSERT_EQ(open_settings.size(), 1u);
+  const std::string settings = open_settings[0].lock()->window();
+  ASSERT_TRUE(pump([&] { return tk.call_int({"winfo", "viewable", settings}) == 1; }));
+  const Window dialog = *x11::wrapper_window(tk, settings);
+  // The window manager maps it first at a place of its own, then moves its frame where Tk asks.
+  ASSERT_TRUE(pump([&] {
+    const auto asked = parse_tk_geometry(tk.call({"wm", "geometry", settings}));
+    const Rect frame = rect_of(x11::top_of(x_->probe(), dialog));
+    return asked && mapped(dialog) && frame.x == asked->x && frame.y == asked->y;
+  })) << "the settings window never stood where it was placed";
+  const Rect before = rect_of(dialog);
+
+  meta("overlay:hide");
+  ASSERT_TRUE(app->appearance().overlay_withdrawn());
+  EXPECT_TRUE(pump([&] { return !mapped(wrapper()); })) << "the main window hides";
+  pump([] { return false; }, 500ms);
+  EXPECT_TRUE(mapped(dialog)) << "the settings window went with the main window";
+  EXPECT_EQ(rect_of(dialog).x, before.x);
+  EXPECT_EQ(rect_of(dialog).y, before.y);
+  for (const std::string& back : app->appearance().backs().paths())
+    EXPECT_EQ(tk.call_int({"winfo", "viewable", back}), 0) << back;
+  // A dialog opened meanwhile shows as well.
+  app->dialogs().open_tab_editor(std::nullopt);
+  const auto editors = app->dialogs().dialogs().of_kind<TabDialog>();
+  ASSERT_EQ(editors.size(), 1u);
+  const std::string editor = editors[0].lock()->window();
+  EXPECT_TRUE(pump([&] { return tk.call_int({"winfo", "viewable", editor}) == 1; })) << "the tab editor waits";
+
+  meta("overlay:show");
+  EXPECT_TRUE(pump([&] { return mapped(wrapper()); })) << "the main window shows again";
+  EXPECT_TRUE(mapped(dialog));
+  EXPECT_EQ(rect_of(dialog).x, before.x);
+  EXPECT_EQ(rect_of(dialog).y, before.y);
+  EXPECT_EQ(tk.call({"wm", "transient", settings}), ".");
+  EXPECT_EQ(tk.call({"wm", "transient", editor}), ".");
+  EXPECT_TRUE(pump([&] {
+    return test::stack_index(x_->probe(), dialog) > test::stack_index(x_->probe(), wrapper());
+  })) << "the settings window over the main window";
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
 

@@ -86,6 +86,9 @@ class Appearance {
   // <Map> of any widget: a toplevel of the program that appears (a dialog) is kept above the main
   // window at once.
   void _toplevel_mapped(const std::string& window);
+  // Makes a dialog window transient for the main window; while the hide has withdrawn the main
+  // window, only once it shows again (Tk would withdraw the dialog with it).
+  void make_transient(const std::string& window);
 
   // ---- the window frame ----
   void _apply_lock();
@@ -114,6 +117,10 @@ class Appearance {
   // The program's other toplevels: the mapped ones stay above the main window, the back windows
   // directly below it.
   OwnWindows own_windows();
+  // The dialogs transient for the main window are let go of it while the hide has withdrawn it,
+  // so that Tk leaves them on the screen, and linked again when it shows.
+  void unlink_transients();
+  void relink_transients();
   void run_overlay_steps(const std::vector<OverlayStep>& steps);
   void overlay_step(OverlayStep step);
   bool widget_exists(const std::string& path);
@@ -134,6 +141,7 @@ class Appearance {
   ResizeAnchor resize_;
   CollapseState collapse_;
   OverlayVisibility overlay_;
+  std::vector<std::string> unlinked_transients_;
 };
 
 }  // namespace qm

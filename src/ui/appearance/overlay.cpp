@@ -1,6 +1,7 @@
 // Hiding the overlay on the addon's request and showing it again. With a compositing manager the
 // window turns fully transparent and lets the pointer through; without one opacity shows nothing
-// on X11, so the window is withdrawn instead and mapped and raised again on show.
+// on X11, so the window is withdrawn instead and mapped and raised again on show; the open dialogs
+// stay on the screen meanwhile.
 #include "ui/appearance/appearance.h"
 
 namespace qm {
@@ -62,6 +63,7 @@ void Appearance::overlay_step(OverlayStep step) {
       break;
     case OverlayStep::root_clear: tk.call({"wm", "attributes", ".", "-alpha", 0.0}); break;
     case OverlayStep::withdraw:
+      unlink_transients();
       tk.call({"wm", "withdraw", "."});
       // The next sync after the show finds the main window viewable and places them again.
       backs_->hide_all();
@@ -69,7 +71,10 @@ void Appearance::overlay_step(OverlayStep step) {
     case OverlayStep::click_through_on: _click_through(true); break;
     case OverlayStep::click_through_off: _click_through(false); break;
     case OverlayStep::root_opaque: tk.call({"wm", "attributes", ".", "-alpha", 1.0}); break;
-    case OverlayStep::deiconify: tk.call({"wm", "deiconify", "."}); break;
+    case OverlayStep::deiconify:
+      tk.call({"wm", "deiconify", "."});
+      relink_transients();
+      break;
     case OverlayStep::back_windows_restore:
       backs_->set_overlay_alpha(false);
       backs_->_sync_backs(false);

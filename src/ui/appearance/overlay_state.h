@@ -14,7 +14,7 @@ enum class OverlayStep {
   back_windows_clear,  // every back window to alpha 0, keeping its wanted alpha (0.6 when it has none)
   root_clear,          // the main window's "-alpha" 0.0
   withdraw,            // no compositing manager, so opacity shows nothing: withdraw the main window
-                       // and the back windows instead
+                       // and the back windows instead; the open dialogs stay
   click_through_on,
   // Show, in this order. click_through_off logs its own failure; the steps after it are one
   // guarded block: the first failure is logged and skips the rest.

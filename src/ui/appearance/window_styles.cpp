@@ -2,6 +2,7 @@
 // and staying on top.
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "ui/appearance/appearance.h"
 
@@ -73,6 +74,38 @@ void Appearance::_toplevel_mapped(const std::string& window) {
   const std::vector<std::string> backs = backs_->paths();
   if (std::find(backs.begin(), backs.end(), window) != backs.end()) return;
   _keep_on_top();
+}
+
+void Appearance::make_transient(const std::string& window) {
+  // Tk withdraws a transient window whose master is withdrawn; a dialog opened while the hide has
+  // withdrawn the main window is linked to it when the main window shows again.
+  if (overlay_.withdrawn()) {
+    unlinked_transients_.push_back(window);
+    return;
+  }
+  tk_.call({"wm", "transient", window, "."});
+}
+
+void Appearance::unlink_transients() {
+  for (const std::string& w : tk_.call_list({"winfo", "children", "."})) {
+    try {
+      if (tk_.call({"winfo", "toplevel", w}) != w || tk_.call({"wm", "transient", w}) != ".") continue;
+      tk_.call({"wm", "transient", w, ""});
+      unlinked_transients_.push_back(w);
+    } catch (const TclError&) {
+      // Not a window the window manager knows: nothing to keep up.
+    }
+  }
+}
+
+void Appearance::relink_transients() {
+  for (const std::string& w : std::exchange(unlinked_transients_, {})) {
+    try {
+      if (tk_.call_int({"winfo", "exists", w}) != 0) tk_.call({"wm", "transient", w, "."});
+    } catch (const TclError&) {
+      // Closed meanwhile.
+    }
+  }
 }
 
 }  // namespace qm
