@@ -80,8 +80,8 @@ class Appearance {
   void _exclude_from_capture();
   void _click_through(bool on);
   // One step of staying above other windows, for the once-a-second tick and whenever another
-  // toplevel of the program appears: the program's dialogs stay above the main window. Nothing
-  // while hidden or while a menu of the main window holds the pointer (raising would cover it).
+  // toplevel of the program appears: the program's dialogs and menus stay above the main window.
+  // Nothing while hidden or while the main window holds the pointer grab (a posted menu of it).
   void _keep_on_top();
   // <Map> of any widget: a toplevel of the program that appears (a dialog) is kept above the main
   // window at once.

@@ -42,8 +42,9 @@ void Appearance::_click_through(bool on) {
 void Appearance::_keep_on_top() {
   if (overlay_.hidden()) return;
   try {
-    // A menu of the main window holds the pointer while it is posted; raising would cover it. A
-    // grab in a dialog (the colour chooser's) does not stop the step: the dialog stays above.
+    // While the main window itself holds the pointer grab (a posted menu of it) nothing moves. A
+    // posted menu, and a dialog that holds the grab (the colour chooser), are among the windows
+    // kept above the main window, so their grab does not stop the step.
     const std::string grab = tk_.call({"grab", "current"});
     if (!grab.empty() && tk_.call({"winfo", "toplevel", grab}) == ".") return;
     pipeline_.platform().keep_on_top(tk_, ".", own_windows());
