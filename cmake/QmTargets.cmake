@@ -20,8 +20,8 @@ endfunction()
 
 # qm_test_folder(DEPS...): one test program per *_test.cpp of the calling folder.
 # A file declares its CTest labels on a line "// test-labels: threads gui".
-# A program labelled gui starts an X server of its own (qm_test_xserver), so such tests run side
-# by side like the others.
+# Every program reports a test of its own that stalls (qm_test_watch); one labelled gui starts an X
+# server of its own (qm_test_xserver), so such tests run side by side like the others.
 function(qm_test_folder)
   cmake_parse_arguments(QT "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -30,7 +30,8 @@ function(qm_test_folder)
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${folder}_${stem})
     add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${QT_DEPS} qm_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${QT_DEPS} qm_test_support qm_test_watch GTest::gtest GTest::gmock
+      GTest::gtest_main)
     file(STRINGS ${src} label_lines REGEX "^// test-labels:")
     set(labels ${folder})
     if(label_lines)

@@ -1,15 +1,14 @@
-// Linked into every test program labelled gui: a test that runs far longer than any should (it
-// waits on the X server, a child or an event loop that never ends) prints the stacks of all its
-// threads and its children's states, before CTest's time-out kills it without a word. The program
-// then goes on, so that CTest still sees the time-out (its runs repeat a test that timed out); run
-// by hand, it ends after twice the limit more. QM_TEST_STALL_SECONDS sets the limit
-// (default 60; 0 turns the watch off).
+// Linked into every test program: a test that runs far longer than any should (it waits on the X
+// server, a child, another thread or an event loop that never ends) reports its threads' stacks
+// and its children, before CTest's time-out kills it without a word. The program then goes on,
+// so that CTest still sees the time-out (its runs repeat a test that timed out, and scripts/test
+// lists every such test at its end); run by hand, it ends after twice the limit more.
+// QM_TEST_STALL_SECONDS sets the limit (default 60; 0 turns the watch off). Where
+// QM_TEST_STALL_DIR names a folder, each report is also appended to a file there named after the
+// test.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -18,35 +17,20 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
+
+#include "support/thread_report.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs a command with its output on standard error; kills it when it takes longer than limit.
-void run_to_stderr(std::vector<std::string> args, std::chrono::seconds limit) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) return;
-  if (pid == 0) {
-    ::dup2(2, 1);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  const auto end = Clock::now() + limit;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > end) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+// The file of a test's reports in folder: its name with the characters a path cannot hold.
+std::string report_file(const std::string& test) {
+  const char* folder = std::getenv("QM_TEST_STALL_DIR");
+  if (!folder || !*folder) return {};
+  std::string name = test;
+  std::replace(name.begin(), name.end(), '/', '_');
+  return std::string(folder) + "/" + name + ".txt";
 }
 
 // The watch's state outlives the listener: the detached thread that waits on it may still be
@@ -71,22 +55,9 @@ struct Watch {
     }
     const std::string stalled = name;
     lock.unlock();
-    report(stalled);
-  }
-
-  void report(const std::string& stalled) {
-    const std::string pid = std::to_string(::getpid());
-    std::fprintf(stderr, "\n*** %s still runs after %lld s; its child processes:\n", stalled.c_str(),
-                 static_cast<long long>(limit.count()));
-    run_to_stderr({"ps", "-o", "pid,stat,wchan:24,etime,args", "--ppid", pid}, std::chrono::seconds(10));
-    std::fprintf(stderr, "*** the stacks of its threads, then the main thread's innermost frames once more:\n");
-    // Where the kernel restricts tracing to ancestors, this process lets its own debugger in.
-    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    // A report is often read from its end: the frames that wait come last.
-    run_to_stderr({"gdb", "-nx", "-batch", "-p", pid, "-ex", "set pagination off", "-ex", "thread apply all bt 40",
-                   "-ex", "thread 1", "-ex", "bt 12"},
-                  std::chrono::seconds(90));
-    std::fflush(nullptr);
+    qm::test::report_threads(
+        "*** " + stalled + " still runs after " + std::to_string(limit.count()) + " s (the stall report)",
+        report_file(stalled));
     // Well past CTest's time-out (twice the limit from the test's start), which should end it first.
     std::this_thread::sleep_for(2 * limit);
     std::fprintf(stderr, "*** ending the program\n");
