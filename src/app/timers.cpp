@@ -24,13 +24,16 @@ bool ManualTimers::pending(std::uint64_t id) const {
 
 int ManualTimers::run_due(double now) {
   int ran = 0;
-  while (!timers_.empty() && timers_.begin()->first.first <= now) {
-    auto fn = std::move(timers_.begin()->second);
-    timers_.erase(timers_.begin());
-    fn();
-    ++ran;
-  }
+  while (run_next(now)) ++ran;
   return ran;
+}
+
+bool ManualTimers::run_next(double now) {
+  if (timers_.empty() || timers_.begin()->first.first > now) return false;
+  auto fn = std::move(timers_.begin()->second);
+  timers_.erase(timers_.begin());
+  fn();
+  return true;
 }
 
 std::optional<double> ManualTimers::next_due() const {

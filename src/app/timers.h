@@ -22,6 +22,9 @@ class ManualTimers {
   // Runs every timer due at now, earliest first (ties in arming order), including timers the
   // callbacks arm that are due by now. Returns how many ran.
   int run_due(double now);
+  // Runs the earliest timer due at now, if any; whether one ran. A caller that lets time pass
+  // one timer at a time can stop when timers keep coming due.
+  bool run_next(double now);
   std::optional<double> next_due() const;
   std::size_t size() const { return timers_.size(); }
   void clear() { timers_.clear(); }

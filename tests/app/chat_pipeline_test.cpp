@@ -10,6 +10,7 @@
 #include "settings/secret.h"
 #include "settings/tables.h"
 #include "support/pipeline_harness.h"
+#include "support/waits.h"
 
 namespace qm {
 namespace {
@@ -474,31 +475,41 @@ TEST_F(PipelineTest, TranslateNowServesHeldSkippedAndFailedLinesOnly) {
 }
 
 TEST_F(PipelineTest, DestroyedWhileTheWorkerIsBusy) {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool entered = false, release = false;
-  translator->on_in = [&](const std::string& text, const OptContext&) {
-    std::unique_lock lock(mu);
-    entered = true;
-    cv.notify_all();
-    cv.wait(lock, [&] { return release; });
+  // Shared with the back-end's call, which may outlive this test when it fails.
+  struct Hold {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    void let_go() {
+      {
+        std::lock_guard lock(mu);
+        release = true;
+      }
+      cv.notify_all();
+    }
+  };
+  auto hold = std::make_shared<Hold>();
+  struct LetGo {
+    Hold& h;
+    ~LetGo() { h.let_go(); }
+  } let_go_at_the_end{*hold};
+  translator->on_in = [hold](const std::string& text, const OptContext&) {
+    std::unique_lock lock(hold->mu);
+    hold->entered = true;
+    hold->cv.notify_all();
+    hold->cv.wait(lock, [&] { return hold->release; });
     return TranslateInResult{text, std::nullopt};
   };
   start();
   feed(7, "Dwalin", "slow one");
   {
-    std::unique_lock lock(mu);
-    cv.wait(lock, [&] { return entered; });
+    std::unique_lock lock(hold->mu);
+    test::wait_for(hold->cv, lock, [&] { return hold->entered; }, "the worker to enter the back-end");
   }
   std::weak_ptr<PipelineShared> shared = pipe->shared();
   pipe.reset();  // the worker is still inside the back-end
-  {
-    std::lock_guard lock(mu);
-    release = true;
-  }
-  cv.notify_all();
-  for (int i = 0; i < 5000 && !shared.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(shared.expired()) << "the threads end and let go of what they shared";
+  hold->let_go();
+  test::poll_for([&] { return shared.expired(); }, "the threads to end and let go of what they shared");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/worker.h"
 #include "support/gate.h"
+#include "support/waits.h"
 
 namespace qm {
 namespace {
@@ -154,21 +155,26 @@ TEST(RunJob, MalformedExtraIsAnErrorResultNotACall) {
 
 struct Pipeline : ::testing::Test {
   std::shared_ptr<PipelineShared> shared = std::make_shared<PipelineShared>();
-  std::thread worker;
+  // Where a test's back-end holds the running job. It outlives the worker, and it is opened before
+  // the worker is joined, so that a test that fails early leaves no thread waiting at it.
+  Gate gate;
+  test::Thread worker;
 
-  void start() { worker = std::thread(worker_loop, shared); }
-  TranslationResult next() { return shared->results->get(); }
+  void start() {
+    worker = test::Thread([s = shared] { worker_loop(s); });
+  }
+  TranslationResult next() { return test::next_of(*shared->results, "the worker's next result"); }
   void TearDown() override {
+    gate.open();
     stop_pipeline_threads(*shared);
-    if (worker.joinable()) worker.join();
+    if (worker.joinable()) worker.join("the worker to end after the stop");
   }
 };
 
 TEST_F(Pipeline, ResultsComeInJobOrderEvenWhenALaterJobIsFaster) {
   auto t = std::make_shared<ScriptTranslator>();
-  Gate slow;
   t->on_in = [&](const std::string& text) {
-    if (text == "first") slow.wait();
+    if (text == "first") gate.wait();
     return TranslateInResult{text, std::nullopt};
   };
   shared->translator.store(t);
@@ -176,9 +182,9 @@ TEST_F(Pipeline, ResultsComeInJobOrderEvenWhenALaterJobIsFaster) {
   shared->jobs->put(job(JobKind::in, 1, "first"));
   shared->jobs->put(job(JobKind::in, 2, "second"));
   shared->jobs->put(job(JobKind::reply, 0, "quick", ReplyExtra{"de", std::nullopt}));
-  EXPECT_TRUE(slow.wait_until_waiting()) << "the back-end call never came";
+  EXPECT_TRUE(gate.wait_until_waiting()) << "the back-end call never came";
   EXPECT_TRUE(shared->results->empty()) << "nothing overtakes the running job";
-  slow.open();
+  gate.open();
   EXPECT_EQ(next().ident, 1);
   EXPECT_EQ(next().ident, 2);
   const TranslationResult r = next();
@@ -208,16 +214,15 @@ TEST_F(Pipeline, WorkerGoesOnAfterAnErrorThatCannotBeWorded) {
 TEST_F(Pipeline, BackEndReplacedWhileAJobRunsServesTheNextJob) {
   auto old_t = std::make_shared<ScriptTranslator>();
   auto new_t = std::make_shared<ScriptTranslator>();
-  Gate running;
   old_t->on_in = [&](const std::string& text) {
-    running.wait();
+    gate.wait();
     return TranslateInResult{"old:" + text, std::nullopt};
   };
   new_t->on_in = [](const std::string& text) { return TranslateInResult{"new:" + text, std::nullopt}; };
   shared->translator.store(old_t);
   start();
   shared->jobs->put(job(JobKind::in, 1, "a"));
-  EXPECT_TRUE(running.wait_until_waiting()) << "the back-end call never came";
+  EXPECT_TRUE(gate.wait_until_waiting()) << "the back-end call never came";
   // The GUI thread installs a new back-end and drops its own reference to the old one; the
   // running job keeps it alive.
   std::weak_ptr<ScriptTranslator> old_alive = old_t;
@@ -225,7 +230,7 @@ TEST_F(Pipeline, BackEndReplacedWhileAJobRunsServesTheNextJob) {
   old_t.reset();
   EXPECT_FALSE(old_alive.expired());
   shared->jobs->put(job(JobKind::in, 2, "b"));
-  running.open();
+  gate.open();
   EXPECT_EQ(std::get<TranslateInResult>(next().value).translation, "old:a");
   EXPECT_EQ(std::get<TranslateInResult>(next().value).translation, "new:b");
   EXPECT_EQ(new_t->calls().size(), 1u);
@@ -252,19 +257,18 @@ TEST_F(Pipeline, LanguageAndTextObjectAreReadPerJob) {
 
 TEST_F(Pipeline, StopEndsTheWorkerWithoutAResult) {
   auto t = std::make_shared<ScriptTranslator>();
-  Gate running;
   t->on_in = [&](const std::string& text) {
-    running.wait();
+    gate.wait();
     return TranslateInResult{text, std::nullopt};
   };
   shared->translator.store(t);
   start();
   shared->jobs->put(job(JobKind::in, 1, "running"));
-  EXPECT_TRUE(running.wait_until_waiting()) << "the back-end call never came";
+  EXPECT_TRUE(gate.wait_until_waiting()) << "the back-end call never came";
   shared->jobs->put(job(JobKind::in, 2, "queued"));
   stop_pipeline_threads(*shared);
-  running.open();
-  worker.join();
+  gate.open();
+  worker.join("the worker to end after the stop");
   // The job under way hands in its result; the one still queued is never carried out.
   const std::vector<TranslationResult> results = shared->results->drain();
   ASSERT_EQ(results.size(), 1u);
@@ -311,11 +315,15 @@ TEST(StatusCheck, ALateAnswerOfAReplacedBackEndIsDropped) {
   };
   new_t->on_check = [] { return TranslatorStatus{"tr_demo", Json::object()}; };
   install_translator(*shared, old_t);
-  std::thread slow([&] { check_translator(*shared); });
+  test::Thread slow([&] { check_translator(*shared); });
+  struct OpenAtTheEnd {  // before the thread is joined, also when the test fails
+    Gate& g;
+    ~OpenAtTheEnd() { g.open(); }
+  } open_at_the_end{answering};
   EXPECT_TRUE(answering.wait_until_waiting()) << "the back-end call never came";
   install_translator(*shared, new_t);  // a settings change replaces the back-end meanwhile
   answering.open();
-  slow.join();
+  slow.join("the check of the replaced back-end");
   EXPECT_EQ(shared->translator_status.load(), (TranslatorStatus{"tr_check", Json::object()}))
       << "the old back-end's answer is not the new one's status";
   check_translator(*shared);
@@ -338,14 +346,13 @@ TEST(StatusLoop, ThreadsEndOnceStopped) {
   shared->translator.store(std::make_shared<NoTranslator>());
   start_pipeline_threads(shared, 10.0);
   // The status thread's first check needs no wait.
-  for (int i = 0; i < 2000 && shared->translator_status.load().key == "tr_check"; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  test::poll_for([&] { return shared->translator_status.load().key != "tr_check"; },
+                 "the status thread's first check");
   EXPECT_EQ(shared->translator_status.load().key, NoTranslator().check().key);
   std::weak_ptr<PipelineShared> alive = shared;
   stop_pipeline_threads(*shared);
   shared.reset();
-  for (int i = 0; i < 5000 && !alive.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(alive.expired()) << "both threads let go of what they share";
+  test::poll_for([&] { return alive.expired(); }, "both threads to end and let go of what they share");
 }
 
 }  // namespace

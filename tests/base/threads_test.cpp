@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/queue.h"
 #include "base/regex.h"
+#include "support/waits.h"
 
 namespace qm {
 namespace {
@@ -32,15 +33,15 @@ TEST(Queue, KeepsOrderAndDrains) {
 TEST(Queue, BlockingGetIsWokenByPut) {
   Queue<int> q;
   Queue<int> started;
-  std::thread consumer([&] {
+  test::Thread consumer([&] {
     started.put(1);
     const int v = q.get();  // blocks until the main thread puts
     started.put(v * 10);
   });
-  EXPECT_EQ(started.get(), 1);
+  EXPECT_EQ(test::next_of(started, "the consumer to start"), 1);
   q.put(7);
-  EXPECT_EQ(started.get(), 70);
-  consumer.join();
+  EXPECT_EQ(test::next_of(started, "the consumer to get what was put"), 70);
+  consumer.join("the consumer to end");
 }
 
 TEST(Queue, HugeTimeoutStillWaits) {
@@ -48,30 +49,30 @@ TEST(Queue, HugeTimeoutStillWaits) {
   Queue<int> q;
   Queue<int> started;
   std::optional<int> got;
-  std::thread consumer([&] {
+  test::Thread consumer([&] {
     started.put(1);
     got = q.get_for(1e300);
   });
-  started.get();
+  test::next_of(started, "the consumer to start");
   q.put(5);
-  consumer.join();
+  consumer.join("the consumer to get what was put");
   EXPECT_EQ(got, 5);
 }
 
 TEST(Queue, ManyProducersLoseNothingAndKeepEachOnesOrder) {
   Queue<std::pair<int, int>> q;
   constexpr int kProducers = 4, kItems = 2000;
-  std::vector<std::thread> producers;
+  std::vector<test::Thread> producers;
   for (int p = 0; p < kProducers; ++p)
     producers.emplace_back([&, p] {
       for (int i = 0; i < kItems; ++i) q.put({p, i});
     });
   std::vector<int> next(kProducers, 0);
   for (int n = 0; n < kProducers * kItems; ++n) {
-    const auto [p, i] = q.get();
+    const auto [p, i] = test::next_of(q, "the producers' next item");
     EXPECT_EQ(i, next[static_cast<std::size_t>(p)]++);
   }
-  for (auto& t : producers) t.join();
+  for (auto& t : producers) t.join("a producer to end");
   EXPECT_TRUE(q.empty());
 }
 
@@ -79,13 +80,13 @@ TEST(Event, WaitIsWokenBySetFromAnotherThread) {
   Event e;
   Queue<int> ready;
   std::atomic<bool> woke{false};
-  std::thread waiter([&] {
+  test::Thread waiter([&] {
     ready.put(1);
-    woke = e.wait_for(1e300);  // would hang the test if set() did not wake it
+    woke = e.wait_for(1e300);
   });
-  ready.get();
+  test::next_of(ready, "the waiter to start");
   e.set();
-  waiter.join();
+  waiter.join("set() to wake the waiter");
   EXPECT_TRUE(woke);
 }
 
@@ -103,7 +104,7 @@ TEST(FakeClock, ConcurrentSleepsAllCount) {
 TEST(Regex, OneObjectServesSeveralThreads) {
   const Regex r("(\\w+)@(\\w+)\\s", Regex::IGNORECASE);
   std::atomic<int> bad{0};
-  std::vector<std::thread> threads;
+  std::vector<test::Thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&, t] {
       const std::string text = "user" + std::to_string(t) + "@host ";
@@ -112,7 +113,7 @@ TEST(Regex, OneObjectServesSeveralThreads) {
         if (!m || m->group(1) != "user" + std::to_string(t) || r.sub("\\2", text) != "host") ++bad;
       }
     });
-  for (auto& t : threads) t.join();
+  for (auto& t : threads) t.join("a searching thread to end");
   EXPECT_EQ(bad, 0);
 }
 

@@ -208,16 +208,12 @@ TEST_F(AppEndToEnd, ProgramQuitsCleanlyWhileItsThreadsAreBusy) {
     res.set_content("{}", "application/json");
   });
   const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread listener([&] { server.listen_after_bind(); });
+  test::Thread listener = test::listen_in_background(server);
   struct Stop {
     httplib::Server& s;
-    std::thread& t;
-    ~Stop() {
-      s.stop();
-      t.join();
-    }
+    test::Thread& t;
+    ~Stop() { test::stop_listening(s, t); }
   } stop{server, listener};
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   struct Release {
     Held& h;
     ~Release() {

@@ -16,6 +16,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_window.h"
+#include "support/fake_time.h"
 #include "support/private_x_suite.h"
 #include "support/temp_dir.h"
 #include "tk/tk.h"
@@ -118,14 +119,9 @@ class BackWindowsTest : public test::PrivateXSuite {
   }
   // Lets ms milliseconds pass: due timers run, Tk handles its events.
   void pass(int ms) {
-    const double end = now_ + ms / 1000.0;
-    while (auto due = timers_->next_due()) {
-      if (*due > end + 1e-9) break;
-      now_ = std::max(now_, *due);
-      timers_->run_due(now_);
-      tk_->update();
-    }
-    now_ = end;
+    test::run_fake_time(
+        *timers_, [this] { return now_; }, [this](double t) { now_ = t; }, now_ + ms / 1000.0,
+        [this] { tk_->update(); });
     tk_->update();
   }
   bool settle(const std::function<bool()>& cond) { return PrivateXSuite::settle(*tk_, cond); }

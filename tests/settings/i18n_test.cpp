@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <latch>
 #include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "support/placeholder_braces.h"
+#include "support/waits.h"
 
 namespace qm {
 namespace {
@@ -191,20 +191,20 @@ TEST(StringTable, KeysUniqueAndPlaceholdersSound) {
 // The worker words errors through the Tr it read while the GUI thread replaces the shared one.
 TEST(TrSharing, HolderKeepsItsTrAfterTheOwnerReplacesIt) {
   TrHolder current(make_tr("ru"));
-  std::latch holding(1), replaced(1);
+  test::Latch holding(1), replaced(1);
   std::string worded;
-  std::thread worker([&] {
+  test::Thread worker([&] {
     TrPtr mine = current.load();
     holding.count_down();
-    replaced.wait();
+    replaced.wait("the test to replace the shared text object");
     worded = (*mine)("tr_cloud_err", {{"e", "x"}});
   });
-  holding.wait();
+  holding.wait("the worker to take the text object");
   std::weak_ptr<const Tr> old = current.load();
   current.store(make_tr("en"));
   EXPECT_FALSE(old.expired());  // only the worker owns it now
   replaced.count_down();
-  worker.join();
+  worker.join("the worker to word its error");
   EXPECT_EQ(worded, "сервер перевода вернул ошибку: x");
   EXPECT_TRUE(old.expired());  // the worker's copy was the last owner
   EXPECT_EQ(current.load()->ui(), "en");
@@ -213,10 +213,10 @@ TEST(TrSharing, HolderKeepsItsTrAfterTheOwnerReplacesIt) {
 TEST(TrSharing, ReadersRaceWithReplacement) {
   TrHolder current(make_tr("en"));
   std::atomic<bool> stop{false};
-  std::vector<std::thread> readers;
+  std::vector<test::Thread> readers;
   std::atomic<int> bad{0};
   constexpr int kReaders = 4;
-  std::latch started(kReaders);
+  test::Latch started(kReaders);
   for (int r = 0; r < kReaders; ++r) {
     readers.emplace_back([&] {
       bool first = true;
@@ -229,10 +229,10 @@ TEST(TrSharing, ReadersRaceWithReplacement) {
       }
     });
   }
-  started.wait();  // every reader is in its loop before the replacements begin
+  started.wait("every reader to be in its loop before the replacements begin");
   for (int i = 0; i < 200; ++i) current.store(make_tr(NATIVE[i % NATIVE.size()].first));
   stop = true;
-  for (auto& t : readers) t.join();
+  for (auto& t : readers) t.join("a reader to end after the stop");
   EXPECT_EQ(bad.load(), 0);
 }
 

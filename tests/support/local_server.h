@@ -11,19 +11,28 @@
 #include <string>
 #include <thread>
 
+#include "support/waits.h"
+
 namespace qm::test {
+
+// Runs a bound server's loop on a thread of the test, once it accepts connections.
+inline Thread listen_in_background(httplib::Server& server) {
+  Thread loop([&server] { server.listen_after_bind(); });
+  poll_for([&] { return server.is_running(); }, "the test's HTTP server to listen");
+  return loop;
+}
+inline void stop_listening(httplib::Server& server, Thread& loop) {
+  server.stop();
+  loop.join("the test's HTTP server to stop");
+}
 
 class LocalServer {
  public:
   LocalServer() {
     port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread_ = listen_in_background(server_);
   }
-  ~LocalServer() {
-    server_.stop();
-    thread_.join();
-  }
+  ~LocalServer() { stop_listening(server_, thread_); }
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
 
@@ -35,7 +44,7 @@ class LocalServer {
  private:
   httplib::Server server_;
   int port_ = 0;
-  std::thread thread_;
+  Thread thread_;
 };
 
 // A handler whose answer comes one byte every interval until bytes have gone: each wait for data

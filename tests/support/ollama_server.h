@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "support/local_server.h"
 
 namespace qm::test {
 
@@ -37,13 +38,9 @@ class OllamaServer {
       res.set_content(R"({"models":[{"name":"test-model:latest"}]})", "application/json");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread_ = listen_in_background(server_);
   }
-  ~OllamaServer() {
-    server_.stop();
-    thread_.join();
-  }
+  ~OllamaServer() { stop_listening(server_, thread_); }
   OllamaServer(const OllamaServer&) = delete;
   OllamaServer& operator=(const OllamaServer&) = delete;
 
@@ -63,7 +60,7 @@ class OllamaServer {
   Content content_;
   httplib::Server server_;
   int port_ = 0;
-  std::thread thread_;
+  Thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> bodies_;
 };

@@ -12,6 +12,7 @@
 #include "app/chat_pipeline.h"
 #include "base/exception_trace.h"
 #include "platform/fake/fake_platform.h"
+#include "support/fake_time.h"
 #include "support/temp_dir.h"
 
 namespace qm::test {
@@ -89,18 +90,12 @@ struct ProgramFixture {
     return o;
   }
 
-  // Lets seconds of fake time pass: the clock jumps from one due timer to the next, so each runs
-  // exactly at its time; after_each runs after every round of timers.
+  // Lets seconds of fake time pass (see run_fake_time); after_each runs after every round of
+  // timers.
   void advance_timers(double seconds, const std::function<void()>& after_each = {}) {
-    const double end = clock->now() + seconds;
-    while (true) {
-      const std::optional<double> due = timers->next_due();
-      if (!due || *due > end) break;
-      if (*due > clock->now()) clock->set(*due);
-      timers->run_due(clock->monotonic());
-      if (after_each) after_each();
-    }
-    if (end > clock->now()) clock->set(end);
+    run_fake_time(
+        *timers, [this] { return clock->now(); }, [this](double t) { clock->set(t); }, clock->now() + seconds,
+        after_each);
   }
 
   Json saved_settings() const { return json_load(read_file(data() / "settings.json")).value_or(Json()); }

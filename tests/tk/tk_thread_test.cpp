@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tk/tk.h"
+#include "support/waits.h"
 
 namespace qm {
 namespace {
@@ -16,7 +17,7 @@ TEST(TkThreads, OtherThreadsAreRefused) {
   Tk tk;
   TimerHandle timer = tk.after(100000, [] {});
   std::string call_error, command_error, cancel_error;
-  std::thread worker([&] {
+  test::Thread worker([&] {
     try {
       tk.call({"set", "x", "1"});
     } catch (const TclError& e) {
@@ -33,7 +34,7 @@ TEST(TkThreads, OtherThreadsAreRefused) {
       cancel_error = e.what();
     }
   });
-  worker.join();
+  worker.join("the worker's calls to be refused");
   EXPECT_NE(call_error.find("thread"), std::string::npos);
   EXPECT_NE(command_error.find("thread"), std::string::npos);
   EXPECT_NE(cancel_error.find("thread"), std::string::npos);

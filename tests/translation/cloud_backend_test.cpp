@@ -5,7 +5,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 
 #include "support/fake_service.h"
 #include "support/translator_checks.h"
+#include "support/waits.h"
 
 namespace qm {
 namespace {
@@ -75,8 +78,13 @@ std::string raw_request_of(const std::function<void(const std::string& base)>& s
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   ::listen(fd, 1);
   std::string seen;
-  std::thread peer([&] {
+  test::Thread peer([&] {
+    // A client that never comes, or never finishes its head, fails the test instead of hanging it.
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(test::kWaitLimit.count() * 1000)) != 1) return;
     const int c = ::accept(fd, nullptr, nullptr);
+    const timeval limit{static_cast<time_t>(test::kWaitLimit.count()), 0};
+    ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     char buf[4096];
     while (seen.find("\r\n\r\n") == std::string::npos) {
       const ssize_t n = ::recv(c, buf, sizeof buf, 0);
@@ -88,8 +96,9 @@ std::string raw_request_of(const std::function<void(const std::string& base)>& s
     ::close(c);
   });
   send("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
-  peer.join();
+  peer.join("the request's head on the socket");
   ::close(fd);
+  EXPECT_NE(seen.find("\r\n\r\n"), std::string::npos) << "no whole request head came: " << seen;
   return seen;
 }
 
@@ -278,13 +287,15 @@ TEST_F(CloudFixture, StatusRecordCrossesFromWorkerToGuiThreadWhole) {
   });
   CloudTranslator t(relay.base(), CODE);
   std::atomic<bool> done{false};
-  std::thread worker([&] {  // the translation worker
+  test::Thread worker([&] {  // the translation worker
     for (int i = 0; i < 200; ++i) t.translate_in("x", "en");
     done = true;
   });
   int seen = 0, last_seq = 0;
-  std::thread gui([&] {  // the banner check on the GUI thread
+  test::Thread gui([&] {  // the banner check on the GUI thread
+    const test::Deadline deadline("the worker's 200 translations, and a status record read");
     while (!done || seen == 0) {  // once the worker is done the last record is there to read
+      deadline.check();
       if (auto q = relay_quota(t)) {
         const int seq = (*q)["seq"].get<int>();
         const std::string id = "n" + std::to_string(seq);
@@ -297,8 +308,8 @@ TEST_F(CloudFixture, StatusRecordCrossesFromWorkerToGuiThreadWhole) {
       std::this_thread::yield();
     }
   });
-  worker.join();
-  gui.join();
+  worker.join("the worker's 200 translations");
+  gui.join("the GUI thread's reads");
   EXPECT_GT(seen, 0);
   ASSERT_NE(t.quota(), nullptr);
   EXPECT_EQ((*t.quota())["seq"], 200);

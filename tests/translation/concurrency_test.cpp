@@ -13,6 +13,7 @@
 #include "translation/lang_guess.h"
 #include "translation/operations.h"
 #include "translation/prompts.h"
+#include "support/waits.h"
 
 namespace qm {
 namespace {
@@ -31,7 +32,7 @@ class EchoTranslator : public ModelTranslator {
 TEST(Concurrency, FirstUseFromSeveralThreads) {
   EchoTranslator backend;
   std::atomic<int> wrong{0};
-  std::vector<std::thread> threads;
+  std::vector<test::Thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 50; ++i) {
@@ -51,7 +52,7 @@ TEST(Concurrency, FirstUseFromSeveralThreads) {
       }
     });
   }
-  for (auto& th : threads) th.join();
+  for (auto& th : threads) th.join("a thread of the first uses to end");
   EXPECT_EQ(wrong.load(), 0);
 }
 

@@ -14,6 +14,7 @@
 
 #include "support/fake_service.h"
 #include "support/translator_checks.h"
+#include "support/waits.h"
 #include "translation/prompts.h"
 
 namespace qm {
@@ -470,16 +471,16 @@ TEST_F(OpenAIFixture, WorkerAndStatusCheckShareOneObject) {
   s.on("GET", "/v1/models", {json_answer(200, Json{{"object", "list"}, {"data", Json::array()}})});
   OpenAITranslator t = make();
   std::atomic<int> ready{0};
-  std::thread worker([&] {  // the translation worker
+  test::Thread worker([&] {  // the translation worker
     for (int i = 0; i < 20; ++i)
       if (t._chat("s", "u") == Json("ok")) ++ready;
   });
-  std::thread status([&] {  // the status thread
+  test::Thread status([&] {  // the status thread
     for (int i = 0; i < 20; ++i)
       if (t.check().key == "tr_ready") ++ready;
   });
-  worker.join();
-  status.join();
+  worker.join("the worker's 20 requests");
+  status.join("the status thread's 20 checks");
   EXPECT_EQ(ready.load(), 40);
   EXPECT_EQ(t.limit_param(), std::nullopt);
 }
