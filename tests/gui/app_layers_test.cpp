@@ -487,21 +487,5 @@ TEST_F(AppLayers, ABackWindowDestroyedByAnotherClientComesBack) {
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
 
-TEST_F(AppLayers, ScreenshotOfTheTranslucentWindow) {
-  if (!std::getenv("QM_SCREENSHOT_DIR")) GTEST_SKIP() << "set QM_SCREENSHOT_DIR to take it";
-  ASSERT_TRUE(x_->start_compositor());
-  open_with(50, 70);
-  const auto empty = empty_point();
-  ASSERT_TRUE(shows(empty, tint_, 3)) << seen(empty);
-  say("Dwalin", "Wer kommt mit in die Mine?");
-  say("Kira-Realm", "Hallo, kannst du mir helfen?", 5);
-  say("Thrallson", "WTS [Linen Cloth] x20", 1);
-  const std::string last = index_of("WTS");
-  ASSERT_GT(settled_count(run_rect(last, 3), fg_at(last)), 0);
-  // The status tick draws the status line once a second.
-  pump([] { return false; }, 1200ms);
-  shoot("translucent.png", {280, 280, 520, 440});
-}
-
 }  // namespace
 }  // namespace qm

@@ -149,14 +149,12 @@ TEST_F(AppearanceWm, CollapseGivesTheHeaderStripAndExpandTheOldGeometry) {
     const long long bx = tk.call_int({"winfo", "rootx", w.btn_collapse}) + tk.call_int({"winfo", "width", w.btn_collapse}) / 2;
     const long long by = tk.call_int({"winfo", "rooty", w.btn_collapse}) + tk.call_int({"winfo", "height", w.btn_collapse}) / 2;
     const std::string before = tk.call({"wm", "geometry", "."});
-    if (!framed) shoot("header_unlocked.png", {200, 150, 480, 400});
 
     xdotool({"mousemove", std::to_string(bx), std::to_string(by), "click", "1"});
     ASSERT_TRUE(pump([&] { return app->window().collapsed(); }));
     ASSERT_TRUE(pump([&] { return rect_of(wrapper()).h == head + 2; })) << rect_of(wrapper()).h << " vs " << head + 2;
     EXPECT_EQ(rect_of(wrapper()).w, 480);
     EXPECT_EQ(saved_geometry(), before);
-    if (!framed) shoot("collapsed.png", {200, 150, 480, static_cast<int>(head) + 6});
 
     xdotool({"mousemove", std::to_string(bx), std::to_string(by), "click", "1"});
     ASSERT_TRUE(pump([&] { return !app->window().collapsed() && rect_of(wrapper()).h == 400; }));
@@ -223,29 +221,6 @@ TEST_F(AppearanceWm, GripDraggedToTheMinimumSizeAndBackStaysUnderThePointer) {
     EXPECT_EQ(log_entries(), 0) << error_log();
     app.reset();
   }
-}
-
-TEST_F(AppearanceWm, ScreenshotsOfTheLockedHeaderAndTheCompactMode) {
-  if (!std::getenv("QM_SCREENSHOT_DIR")) GTEST_SKIP() << "set QM_SCREENSHOT_DIR to take them";
-  Json s = DEFAULTS();
-  s["geometry"] = "480x400+200+150";
-  open_app(s);
-  for (const auto& [code, sender, text] : std::vector<std::tuple<int, std::string, std::string>>{
-           {7, "Dwalin", "Wer kommt mit in die Mine?"},
-           {3, "Kira-Realm", "Hallo, kannst du mir helfen?"},
-           {1, "Thrallson", "WTS [Linen Cloth] x20"}}) {
-    app->pipeline().incoming().put(frame(code, sender, text));
-  }
-  app->_poll_once();
-  // The status tick draws the status line once a second.
-  pump([] { return false; }, 1200ms);
-  app->appearance().toggle_lock();
-  shoot("header_locked.png", {200, 150, 480, 400});
-  app->appearance().toggle_lock();
-  app->appearance().toggle_mode();
-  shoot("compact.png", {200, 150, 480, 400});
-  app->appearance().toggle_mode();
-  shoot("full.png", {200, 150, 480, 400});
 }
 
 // Once a hidden overlay stayed in sight: without a compositor X11 ignores the opacity.

@@ -561,25 +561,5 @@ TEST_F(DialogsTest, TheTkObjectMayEndBeforeTheOpenDialogs) {
   EXPECT_TRUE(a.expired() && b.expired());
 }
 
-// Screenshots for a look by eye: QM_SCREENSHOT_DIR=folder.
-TEST_F(DialogsTest, Screenshots) {
-  const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-  if (!dir) GTEST_SKIP() << "set QM_SCREENSHOT_DIR to take them";
-  host->s["known_channels"] = J(R"({"Trade": 2, "General": 1, "LocalDefense": 3, "LookingForGroup": 0})");
-  host->s["game_colors"] = J(R"({"c2": "ffc0c0", "c3": "c0ffc0"})");
-  auto shoot = [&](const std::string& w, const std::string& file) {
-    tk().update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    tk().update();
-    const std::string cmd = "import -window " + tk().call({"winfo", "id", w}) + " " + dir + "/" + file;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  };
-  const auto ed = editor(2);
-  shoot(ed->window(), "tab_dialog.png");
-  ed->close();
-  const auto dlg = TrChannelsDialog::open(*host, std::make_shared<TrOffList>(TrOffList{"t:2", "c:Trade"})).lock();
-  shoot(dlg->window(), "tr_channels_dialog.png");
-}
-
 }  // namespace
 }  // namespace qm

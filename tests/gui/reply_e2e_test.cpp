@@ -252,7 +252,7 @@ TEST_F(ReplyEndToEnd, LineBreaksInNamesAndTextsNeverReachTheClipboard) {
 }
 
 // The demo back-end answers a party leader's line with three options, shown in the player's
-// Russian. QM_SCREENSHOT_DIR=folder keeps a picture of the window and of its reply area.
+// Russian.
 TEST_F(ReplyEndToEnd, DemoBackEndGivesAPartyTargetItsModeRowAndThreeChips) {
   factory = [this](const Settings& copy) { return make_translator(copy, clock); };
   Json s = DEFAULTS();
@@ -283,16 +283,6 @@ TEST_F(ReplyEndToEnd, DemoBackEndGivesAPartyTargetItsModeRowAndThreeChips) {
   for (const std::string& c : tk().call_list({"winfo", "children", w().sugg_frame}))
     if (tk().call({"winfo", "class", c}) == "Label") chips.push_back(tk().call({c, "cget", "-text"}));
   EXPECT_EQ(chips, (std::vector<std::string>{"›  Конечно, где ты?", "›  Дай мне 5 минут.", "›  Извини, сейчас занят."}));
-
-  if (const char* folder = std::getenv("QM_SCREENSHOT_DIR")) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    tk().update();
-    for (const auto& [widget, file] : {std::pair<std::string, std::string>{".", "reply_window.png"},
-                                       std::pair<std::string, std::string>{w().rep, "reply_area.png"}}) {
-      const std::string cmd = "import -window " + tk().call({"winfo", "id", widget}) + " " + folder + "/" + file;
-      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    }
-  }
 }
 
 }  // namespace

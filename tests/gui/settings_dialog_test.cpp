@@ -781,26 +781,5 @@ TEST_F(SettingsDialogTest, EveryLabelOfAColumnShowsItsWholeTextInEveryLanguageAn
   }
 }
 
-// Screenshots for a look by eye: QM_SCREENSHOT_DIR=folder.
-TEST_F(SettingsDialogTest, Screenshots) {
-  const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-  if (!dir) GTEST_SKIP() << "set QM_SCREENSHOT_DIR to take them";
-  for (const char* ui : {"en", "de", "fr", "pt"}) {
-    make_host(R"({"translator": "openai", "openai_key_enc": "dpapi:x", "show_ollama": true, "my_lang": "ru"})", ui);
-    host->s["ui_lang"] = ui;
-    host->s["cloud_code_enc"] = protect(host->platform, "QM-ABCDEFGH-IJKLMNOP");
-    host->tk().call({"wm", "geometry", ".", "320x400+1500+100"});
-    const auto dlg = open();
-    tk().update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    tk().update();
-    const std::string cmd = "import -window " + tk().call({"winfo", "id", dlg->window()}) + " " + dir +
-                            "/settings_dialog_" + ui + ".png";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    dlg->close();
-    host.reset();
-  }
-}
-
 }  // namespace
 }  // namespace qm

@@ -74,7 +74,6 @@ TEST_F(ViewCjk, JapaneseKoreanAndChineseLinesFindAFontThatDrawsThem) {
       EXPECT_TRUE(covers(used, l.lang)) << used << " does not cover " << l.lang;
     }
   }
-  shoot("cjk_lines.png", {40, 40, 520, 560});
 }
 
 }  // namespace

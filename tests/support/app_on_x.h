@@ -1,7 +1,7 @@
 // The running application with the X11 platform on an X server of the test program's own, with
 // openbox (and xcompmgr where a test starts it) and a red window below everything standing for
-// the game: what the screen shows, where clicks go, screenshots. One suite per test program: the
-// server lives as long as the suite, and Tk keeps its display connection after a Tk object ends.
+// the game: what the screen shows and where clicks go. One suite per test program: the server
+// lives as long as the suite, and Tk keeps its display connection after a Tk object ends.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -22,6 +22,37 @@
 #include "support/private_x_suite.h"
 
 namespace qm::test {
+
+// The application of fixture f with the X11 platform, Tk's own timers and no threads, on settings
+// s (the first start's notice seen); clock: the program's clock, the system's when null.
+inline std::unique_ptr<App> open_x11_app(ProgramFixture& f, Json s, std::shared_ptr<Clock> clock = nullptr) {
+  s["onboarded"] = true;
+  f.write_settings(s);
+  // The program's icons, as the build puts them beside the program.
+  if (const char* src = std::getenv("QM_SOURCE_DIR"); src && !std::filesystem::exists(f.dir / "program" / "icons"))
+    std::filesystem::copy(std::filesystem::path(src) / "resources" / "icons", f.dir / "program" / "icons",
+                          std::filesystem::copy_options::recursive);
+  AppOptions o = f.options(false);
+  o.platform = make_x11_platform();
+  o.clock = std::move(clock);
+  o.timers = nullptr;
+  o.start_threads = false;
+  return std::make_unique<App>(std::move(o));
+}
+
+// A red override-redirect window over the whole 1280x800 screen, mapped below everything mapped
+// later: it stands for the game. It selects button presses.
+inline Window open_red_game(Display* d) {
+  XSetWindowAttributes attrs{};
+  attrs.override_redirect = True;
+  attrs.background_pixel = 0xff0000;
+  attrs.event_mask = ButtonPressMask;
+  const Window w = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1280, 800, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
+  XMapWindow(d, w);
+  XSync(d, False);
+  return w;
+}
 
 class AppOnX : public PrivateXSuite, public AppHarness {
  protected:
@@ -84,17 +115,7 @@ class AppOnX : public PrivateXSuite, public AppHarness {
   }
 
   // A red window below everything, standing for the game; it counts the presses it gets.
-  void open_game() {
-    Display* d = x_->probe();
-    XSetWindowAttributes attrs{};
-    attrs.override_redirect = True;
-    attrs.background_pixel = 0xff0000;
-    attrs.event_mask = ButtonPressMask;
-    game_ = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1280, 800, 0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
-    XMapWindow(d, game_);
-    XSync(d, False);
-  }
+  void open_game() { game_ = open_red_game(x_->probe()); }
   int game_presses() {
     Display* d = x_->probe();
     XSync(d, False);
@@ -115,18 +136,7 @@ class AppOnX : public PrivateXSuite, public AppHarness {
 
   // The application with the X11 platform, Tk's own timers and no threads.
   App& open_app(Json s, std::shared_ptr<Clock> with_clock = nullptr) {
-    s["onboarded"] = true;
-    write_settings(s);
-    // The program's icons, as the build puts them beside the program.
-    if (const char* src = std::getenv("QM_SOURCE_DIR"); src && !std::filesystem::exists(dir / "program" / "icons"))
-      std::filesystem::copy(std::filesystem::path(src) / "resources" / "icons", dir / "program" / "icons",
-                            std::filesystem::copy_options::recursive);
-    AppOptions o = options(false);
-    o.platform = make_x11_platform();
-    o.clock = std::move(with_clock);
-    o.timers = nullptr;
-    o.start_threads = false;
-    app = std::make_unique<App>(std::move(o));
+    app = open_x11_app(*this, std::move(s), std::move(with_clock));
     EXPECT_TRUE(pump([&] { return app->root().call_int({"winfo", "viewable", app->window().widgets().head}) == 1; }));
     return *app;
   }
@@ -135,22 +145,6 @@ class AppOnX : public PrivateXSuite, public AppHarness {
     return run_events_until(app->root(), cond, limit);
   }
   Window wrapper() { return *x11::wrapper_window(app->root(), "."); }
-
-  // A screenshot of r as QM_SCREENSHOT_DIR/name, when that is set; the pointer is moved out of
-  // the way first (no hover hint, no hover colour).
-  void shoot(const std::string& name, const Rect& r) {
-    const char* dir = std::getenv("QM_SCREENSHOT_DIR");
-    if (!dir) return;
-    xdotool({"mousemove", "1", "1"});
-    for (int i = 0; i < 10; ++i) {
-      app->root().update();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_EQ(x_->run({"import", "-window", "root", "-crop",
-                       std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y),
-                       std::string(dir) + "/" + name}),
-              0);
-  }
 
   Window game_ = 0;
   int presses_ = 0;
