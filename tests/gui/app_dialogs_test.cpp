@@ -15,7 +15,6 @@ namespace {
 class AppDialogsTest : public ::testing::Test, public test::AppHarness {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
     Json s = DEFAULTS();
     s["onboarded"] = true;
     s["known_channels"] = {{"Trade", 2}, {"General", 1}, {"LookingForGroup", 4}};

@@ -41,12 +41,7 @@ bool settled(App& app) {
   return !app.pipeline().msgs.empty();
 }
 
-class AppEndToEnd : public ::testing::Test, public AppHarness {
- protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-  }
-};
+class AppEndToEnd : public ::testing::Test, public AppHarness {};
 
 TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
   // The real factory, with the fake clock for the demo back-end's short waits.

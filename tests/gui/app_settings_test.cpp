@@ -22,9 +22,6 @@ using test::read_file;
 
 class AppSettingsTest : public ::testing::Test, public test::AppHarness {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-  }
   // The program on settings with edits over the defaults.
   void run_on(const Json& edits = Json::object(), bool demo = false, bool threads = false) {
     Json s = DEFAULTS();

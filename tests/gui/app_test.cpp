@@ -18,9 +18,6 @@ using test::read_file;
 
 class AppTest : public ::testing::Test, public AppHarness {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-  }
   // Accepts one frame through the poll, as the capture thread would deliver it.
   void feed(int code, const std::string& sender, const std::string& text) {
     app->pipeline().incoming().put(frame(code, sender, text));

@@ -21,9 +21,6 @@ using test::AppHarness;
 
 class AppearanceTest : public ::testing::Test, public AppHarness {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-  }
   App& begin(Json settings = DEFAULTS(), bool threads = false) {
     settings["onboarded"] = true;
     if (!settings.contains("geometry") || settings["geometry"].is_null()) settings["geometry"] = "480x400+40+40";

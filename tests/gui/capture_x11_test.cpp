@@ -17,7 +17,6 @@ using test::Edge;
 class X11CaptureTest : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
     window = test::StripWindow::open();
     ASSERT_TRUE(window);
     W = window->screen_width();

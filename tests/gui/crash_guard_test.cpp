@@ -32,7 +32,6 @@ constexpr auto kDeadline = std::chrono::seconds(60);  // a hung child fails inst
 fs::path child_exe() { return fs::read_symlink("/proc/self/exe").parent_path() / "gui_crash_guard_child"; }
 
 TEST(CrashGuard, StartThatThrowsIsLoggedShownAndEndsAsAFailure) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
   TempDir appdata;
   const fs::path err_path = appdata / "QuillmotChat" / "errors.log";
   ProgramChild child({child_exe().string()}, {"APPDATA=" + appdata.path().string()});
@@ -61,7 +60,6 @@ TEST(CrashGuard, StartThatThrowsIsLoggedShownAndEndsAsAFailure) {
 }
 
 TEST(CrashGuard, ProgramStartsWithItsWindowAndEndsCleanlyWhenClosed) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
   // The build folder holds this test at tests/gui/ and the program at bin/.
   const fs::path exe = test::program_path();
   if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built: " << exe;

@@ -57,7 +57,6 @@ class ProbeDialog : public Dialog {
 class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
     Settings s = DEFAULTS();
     s["tabs"] = J(R"([
       {"name": "", "preset": "tab_all", "color": null, "types": [1, 2, 3, 4, 7, 9], "hidden_channels": []},

@@ -12,7 +12,6 @@ namespace qm {
 namespace {
 
 TEST(PrivateFont, AddedFileBecomesATkFamily) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   const char* bin = std::getenv("QM_BINARY_DIR");
   ASSERT_NE(bin, nullptr);
   const std::filesystem::path file = std::filesystem::path(bin) / "bin/fonts/RobotoCondensed-Regular.ttf";

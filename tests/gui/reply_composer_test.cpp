@@ -21,10 +21,6 @@ using test::AppHarness;
 
 class ReplyTest : public ::testing::Test, public AppHarness {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-  }
-
   App& begin(Json settings = DEFAULTS()) {
     settings["onboarded"] = true;
     settings["geometry"] = "420x560+40+40";

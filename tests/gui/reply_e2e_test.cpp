@@ -32,9 +32,6 @@ std::string model_answer(const Json& body, std::size_t) {
 
 class ReplyEndToEnd : public ::testing::Test, public AppHarness {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-  }
   Tk& tk() { return app->root(); }
   const ReplyWidgets& w() { return app->reply().widgets(); }
   std::string label() { return tk().call({w().result_lbl, "cget", "-text"}); }

@@ -89,7 +89,6 @@ void click_middle(const Rect& r) {
 class ProgramFocus : public ::testing::Test, public test::ProgramFixture {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
     if (!std::filesystem::exists(test::program_path())) GTEST_SKIP() << "the program is not built";
     d_ = XOpenDisplay(nullptr);
     ASSERT_NE(d_, nullptr);

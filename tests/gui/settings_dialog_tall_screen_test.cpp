@@ -16,7 +16,6 @@ namespace {
 [[maybe_unused]] const bool tall_screen = ::setenv("QM_XVFB_SCREEN", "1920x1440x24", 1) == 0;
 
 TEST(SettingsDialogTallScreen, AWindowThatFitsKeepsItsWholeColumnsWithoutABar) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
   for (const char* ui : {"en", "de"}) {
     SCOPED_TRACE(ui);
     Settings s = DEFAULTS();

@@ -25,9 +25,6 @@ using test::J;
 
 class SettingsDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-  }
   void TearDown() override {
     if (host) {
       EXPECT_TRUE(host->errors.empty()) << host->errors.front();

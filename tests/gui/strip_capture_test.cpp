@@ -16,7 +16,6 @@ namespace {
 using test::Edge;
 
 TEST(StripCapture, FramesAtEveryEdgeReachTheQueueOnceEach) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
   auto window = test::StripWindow::open();
   ASSERT_TRUE(window);
 

@@ -22,10 +22,6 @@ using test::AppHarness;
 
 class ViewTest : public ::testing::Test, public AppHarness {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
-  }
-
   App& begin(bool demo = false, Json settings = DEFAULTS()) {
     settings["onboarded"] = true;
     settings["geometry"] = "420x520+40+40";

@@ -26,7 +26,6 @@ using test::AppHarness;
 class WindowTest : public ::testing::Test, public AppHarness {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
     // The program's icons, as the build puts them beside the program.
     const std::filesystem::path src = std::filesystem::path(std::getenv("QM_SOURCE_DIR")) / "resources" / "icons";
     std::filesystem::copy(src, dir / "program" / "icons", std::filesystem::copy_options::recursive);

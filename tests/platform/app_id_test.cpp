@@ -34,7 +34,6 @@ std::pair<std::string, std::string> wm_class(Tk& tk) {
 }
 
 TEST(AppId, TaskbarIdentityIsTheWindowClass) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   auto platform = make_x11_platform();
   ASSERT_TRUE(platform->set_app_id("QuillmotChat.App"));
   {
@@ -90,7 +89,6 @@ class BellWatch {
 };
 
 TEST(Beep, RingsTheBellWithAndWithoutTk) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   BellWatch bells;
   ASSERT_TRUE(bells.ok()) << "the X server has no XKB";
   auto platform = make_x11_platform();

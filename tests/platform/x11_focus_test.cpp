@@ -36,7 +36,6 @@ void xdotool(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args
 class X11Focus : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
     d_ = XOpenDisplay(nullptr);
     ASSERT_NE(d_, nullptr);
     wm_.emplace(d_);

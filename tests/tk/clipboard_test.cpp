@@ -15,7 +15,6 @@ namespace {
 using test::paste;
 
 TEST(Clipboard, AnotherClientPastesTheLineAsItWasHandedOver) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   test::TempDir dir;
   Tk tk;
   tk.update();

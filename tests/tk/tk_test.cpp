@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 class TkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
     log_ = dir_ / "errors.log";
     TkOptions o;
     o.error_sink = [log = log_](const std::string& trace) { append_error_log(log, trace); };

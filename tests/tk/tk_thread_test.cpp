@@ -1,7 +1,6 @@
 // test-labels: gui threads
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -13,7 +12,6 @@ namespace {
 
 // Tcl interpreters belong to one thread; a worker that reaches for Tk gets an error, not a crash.
 TEST(TkThreads, OtherThreadsAreRefused) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Tk tk;
   TimerHandle timer = tk.after(100000, [] {});
   std::string call_error, command_error, cancel_error;
