@@ -3,45 +3,59 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <tuple>
 
 namespace qm {
 namespace {
 
-TEST(FakeClock, SleepAdvancesAtOnce) {
-  FakeClock clock(1000.0);
-  EXPECT_EQ(clock.now(), 1000.0);
-  EXPECT_EQ(clock.monotonic(), 1000.0);
-  clock.sleep(2.5);
-  EXPECT_EQ(clock.now(), 1002.5);
-  clock.sleep(-1.0);  // a negative sleep is no sleep
-  clock.sleep(0.0);
-  EXPECT_EQ(clock.now(), 1002.5);
-  clock.advance(0.5);
-  EXPECT_EQ(clock.monotonic(), 1003.0);
-  clock.set(50.0);
-  EXPECT_EQ(clock.now(), 50.0);
-  EXPECT_EQ(FakeClock().now(), 1'700'000'000.0);
-}
+// The program's local time under a zone set for the test (and put back after it).
+class LocalTimeIn : public ::testing::Test {
+ protected:
+  void zone(const char* tz) {
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    if (old_)
+      ::setenv("TZ", old_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
 
-TEST(FakeClock, LocalIsUtcWithMicroseconds) {
-  FakeClock clock;
+ private:
+  std::optional<std::string> old_ = [] {
+    const char* tz = std::getenv("TZ");
+    return tz ? std::optional<std::string>(tz) : std::nullopt;
+  }();
+};
+
+TEST_F(LocalTimeIn, ZoneDateAndTimeWithWholeMicroseconds) {
   struct Case {
+    const char* tz;
     double t;
     LocalTime expected;
   };
   const Case cases[] = {
-      {0.0, {1970, 1, 1, 0, 0, 0, 0}},
-      {1'700'000'000.25, {2023, 11, 14, 22, 13, 20, 250000}},
-      {951'782'400.0, {2000, 2, 29, 0, 0, 0, 0}},           // leap day
-      {1'700'000'000.9999996, {2023, 11, 14, 22, 13, 21, 0}},  // rounds up into the next second
-      {-0.5, {1969, 12, 31, 23, 59, 59, 500000}},
+      {"UTC0", 0.0, {1970, 1, 1, 0, 0, 0, 0}},
+      {"UTC0", 1'700'000'000.25, {2023, 11, 14, 22, 13, 20, 250000}},
+      {"UTC0", 951'782'400.0, {2000, 2, 29, 0, 0, 0, 0}},           // leap day
+      {"UTC0", 1'700'000'000.9999996, {2023, 11, 14, 22, 13, 21, 0}},  // rounds up into the next second
+      {"UTC0", -0.5, {1969, 12, 31, 23, 59, 59, 500000}},
+      {"QMT-3", 1'700'000'000.25, {2023, 11, 15, 1, 13, 20, 250000}},  // three hours east of UTC
   };
+  SystemClock clock;
   for (const auto& c : cases) {
+    zone(c.tz);
     const LocalTime t = clock.local(c.t);
     EXPECT_EQ(std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second, t.microsecond),
               std::tie(c.expected.year, c.expected.month, c.expected.day, c.expected.hour, c.expected.minute,
                        c.expected.second, c.expected.microsecond))
-        << c.t;
+        << c.tz << " " << c.t;
   }
 }
 

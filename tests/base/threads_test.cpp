@@ -90,17 +90,6 @@ TEST(Event, WaitIsWokenBySetFromAnotherThread) {
   EXPECT_TRUE(woke);
 }
 
-TEST(FakeClock, ConcurrentSleepsAllCount) {
-  FakeClock clock(0.0);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&] {
-      for (int i = 0; i < 1000; ++i) clock.sleep(0.5);
-    });
-  for (auto& t : threads) t.join();
-  EXPECT_EQ(clock.now(), 2000.0);
-}
-
 TEST(Regex, OneObjectServesSeveralThreads) {
   const Regex r("(\\w+)@(\\w+)\\s", Regex::IGNORECASE);
   std::atomic<int> bad{0};

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/pytext.h"
-#include "platform/fake/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_window.h"
 #include "support/private_x_suite.h"
@@ -408,27 +407,6 @@ TEST_F(X11Window, ColourTextsReadAsTkReadsThem) {
   EXPECT_EQ(usable_color("Red", tk_rgb), (Rgb{255, 0, 0}));
   EXPECT_EQ(usable_color("nosuch", tk_rgb), std::nullopt);
   EXPECT_EQ(usable_color(" red", tk_rgb), std::nullopt);
-}
-
-TEST_F(X11Window, FakeRecordsTheWindowStylesAndAnswersAsScripted) {
-  Tk tk;
-  FakePlatform p;
-  EXPECT_EQ(p.window_handle(tk, "."), 0x1000u);
-  EXPECT_TRUE(p.set_no_activate(tk, ".", true));
-  EXPECT_TRUE(p.set_click_through(tk, ".back", true));
-  EXPECT_FALSE(p.exclude_from_capture(tk, ".")) << "as on X11";
-  EXPECT_TRUE(p.keep_on_top(tk, "."));
-  EXPECT_EQ(p.compositor_present(tk), true);
-  p.window_ops_fail = true;
-  p.compositor = false;
-  EXPECT_EQ(p.window_handle(tk, "."), std::nullopt);
-  EXPECT_FALSE(p.set_click_through(tk, ".", false));
-  EXPECT_FALSE(p.keep_on_top(tk, "."));
-  EXPECT_EQ(p.compositor_present(tk), false);
-  EXPECT_EQ(p.calls(), (std::vector<std::string>{
-                           "window_handle .", "set_no_activate . on", "set_click_through .back on",
-                           "exclude_from_capture .", "keep_on_top .", "compositor_present", "window_handle .",
-                           "set_click_through . off", "keep_on_top .", "compositor_present"}));
 }
 
 }  // namespace
