@@ -106,6 +106,19 @@ TEST_F(Reply, ChatCommandsAndDestinationsOfATarget) {
   EXPECT_FALSE(can_switch(nullptr));
 }
 
+// The chat command a reply to a message of each chat type goes out with; the types the game
+// offers no reply to get none (a numbered channel takes its number, above).
+TEST_F(Reply, EveryChatTypeRepliesWithItsOwnCommand) {
+  const std::pair<int, const char*> with[] = {
+      {3, "/w Kira "}, {12, "/w Kira "}, {18, "/w Kira "}, {19, "/w Kira "}, {5, "/p "},  {14, "/p "},
+      {6, "/raid "},   {15, "/raid "},   {16, "/raid "},   {10, "/i "},      {17, "/i "}, {28, "/bg "},
+      {29, "/bg "},    {7, "/g "},       {8, "/o "},       {1, "/s "},       {2, "/y "},
+  };
+  for (auto [code, command] : with) EXPECT_EQ(reply_prefix_for(*msg(code, "Kira"), Chan), command) << code;
+  for (int code : {4, 11, 13, 20, 21, 22, 23, 24, 25, 26, 27, 30, 0})
+    EXPECT_EQ(reply_prefix_for(*msg(code, "Kira"), Chan), "") << code;
+}
+
 TEST_F(Reply, GameLineReportsSwitchTheModeOnlyWhenTheyMatchTheTarget) {
   const MsgPtr guild = msg(7, "Kira-Realm");
   const MsgPtr leader = msg(14, "Lea");

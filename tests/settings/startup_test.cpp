@@ -216,12 +216,29 @@ TEST_F(CrashGuardTest, CrashIsLoggedThenShownAndEndsAsAFailure) {
   EXPECT_EQ(boxes[0].second, "The program crashed.\nDetails in the file:\n" + paths.err_path.string());
 }
 
+// The settings as the program reads them: the language chosen there, or the default one when
+// the file cannot be read.
 TEST_F(CrashGuardTest, BoxSpeaksTheLanguageOfTheSettings) {
-  write_file(paths.settings_path, R"({"ui_lang": "ru"})");
-  EXPECT_EQ(guard([] { throw std::logic_error("x"); }), 1);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].second, Tr("ru")("err_title") + paths.err_path.string());
-  EXPECT_NE(boxes[0].second, Tr("en")("err_title") + paths.err_path.string());
+  const struct {
+    const char* settings;
+    const char* lang;
+  } cases[] = {
+      {R"({"ui_lang": "ru"})", "ru"},
+      {R"({"ui_lang": "de"})", "de"},
+      {"{not json", "en"},
+  };
+  const std::string english = Tr("en")("err_title") + paths.err_path.string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    boxes.clear();
+    write_file(paths.settings_path, c.settings);
+    EXPECT_EQ(guard([] { throw std::logic_error("x"); }), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, Tr(c.lang)("err_title") + paths.err_path.string());
+    if (std::string(c.lang) != "en") {
+      EXPECT_NE(boxes[0].second, english) << "the English text stood in";
+    }
+  }
 }
 
 TEST_F(CrashGuardTest, AnyThrownValueIsACrash) {
@@ -249,13 +266,6 @@ TEST_F(CrashGuardTest, AFailingBoxLeavesTheLogEntry) {
   box = [](const std::string&, const std::string&) { throw std::runtime_error("no display"); };
   EXPECT_EQ(guard([] { throw std::runtime_error("x"); }), 1);
   EXPECT_NE(read_file(paths.err_path).find("std::runtime_error: x\n"), std::string::npos);
-}
-
-TEST_F(CrashGuardTest, BrokenSettingsFileStillGivesAnEnglishBox) {
-  write_file(paths.settings_path, "{not json");
-  EXPECT_EQ(guard([] { throw std::runtime_error("x"); }), 1);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].second, Tr("en")("err_title") + paths.err_path.string());
 }
 
 // ---- main ----

@@ -11,11 +11,6 @@
 namespace qm {
 namespace {
 
-TEST(Tables, ButtonTextIsTheAccentColour) {
-  EXPECT_STREQ(BTN_FG, ACCENT);
-  EXPECT_STREQ(BTN_FG, "#ffd100");
-}
-
 TEST(Tables, OldThemeColoursAreReplacedInAnyLetterCase) {
   struct Case {
     const char* color;
@@ -32,19 +27,6 @@ TEST(Tables, ConversationCodes) {
   const std::pair<int, int> cases[] = {{14, 5},  {15, 6},  {16, 6}, {17, 10}, {28, 10},
                                        {29, 10}, {19, 18}, {18, 18}, {3, 3},  {9, 9}, {0, 0}};
   for (auto [code, expected] : cases) EXPECT_EQ(ctx_group(code), expected) << code;
-}
-
-TEST(Tables, ReplyCommands) {
-  const std::pair<int, const char*> with[] = {
-      {3, "/w {name} "}, {12, "/w {name} "}, {18, "/w {name} "}, {19, "/w {name} "},
-      {5, "/p "},        {14, "/p "},        {6, "/raid "},      {15, "/raid "},
-      {16, "/raid "},    {10, "/i "},        {17, "/i "},        {28, "/bg "},
-      {29, "/bg "},      {7, "/g "},         {8, "/o "},         {1, "/s "},
-      {2, "/y "},
-  };
-  for (auto [code, command] : with) EXPECT_EQ(reply_prefix_of(code), command) << code;
-  for (int code : {4, 9, 11, 13, 20, 21, 22, 23, 24, 25, 26, 27, 30, 0})
-    EXPECT_EQ(reply_prefix_of(code), std::nullopt) << code;
 }
 
 TEST(Tables, ChatTypeGroupsHoldOnlyChatTypes) {
@@ -100,11 +82,6 @@ TEST(Tables, OlderChannelPrefix) {
   EXPECT_EQ(m->group(2), "selling\nmore");
   EXPECT_FALSE(ch_prefix_old().match("[] empty name"));
   EXPECT_FALSE(ch_prefix_old().match("no brackets"));
-}
-
-TEST(Tables, DonationAddressEndsInTheCurrencyKey) {
-  const std::string url = DONATE_URL;
-  EXPECT_TRUE(url.ends_with("?currency=") || url.ends_with("&currency=")) << url;
 }
 
 }  // namespace

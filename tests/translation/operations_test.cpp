@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -324,18 +325,6 @@ TEST(TranslateIn, LanguageThatIsNoTextIsAPlainError) {
   }
 }
 
-TEST(TranslateIn, TransportErrorPassesUnchanged) {
-  ScriptedTranslator t;
-  t.push(TranslatorError("tr_err_http", {{"code", 500}, {"detail", "boom"}}));
-  try {
-    t.translate_in("Hallo", "en");
-    FAIL() << "no error";
-  } catch (const TranslatorError& e) {
-    EXPECT_EQ(e.key, "tr_err_http");
-    EXPECT_EQ(e.kw, Json({{"code", 500}, {"detail", "boom"}}));
-  }
-}
-
 TEST(TranslateIn, SendsEmptyAndLetterlessTextLikeAnyOther) {
   ScriptedTranslator t({"{\"language\": \"\"}", "{\"language\": \"\"}"});
   EXPECT_EQ(t.translate_in("", "en"), TranslateInResult{});
@@ -376,7 +365,6 @@ TEST(TranslateReply, Failures) {
       {"empty", "sure", std::string(""), "tr_err_format"},
       {"only_tags", "sure", std::string("<chat></chat>"), "tr_err_format"},
       {"only_quotes", "sure", std::string("«»"), "tr_err_format"},
-      {"transport", "sure", TranslatorError("tr_claude_busy"), "tr_claude_busy"},
   };
   for (const auto& c : cases) {
     ScriptedTranslator t;
@@ -462,15 +450,33 @@ TEST(Suggest, UnreadableAnswerIsNoError) {
   EXPECT_TRUE(t.suggest("hi", "de", "ru").empty());
 }
 
-TEST(Suggest, TransportErrorPassesUnchanged) {
-  ScriptedTranslator t;
-  t.push(TranslatorError("tr_oa_busy", {{"retry_after", 2.5}}));
-  try {
-    t.suggest("hi", "de", "ru");
-    FAIL() << "no error";
-  } catch (const TranslatorError& e) {
-    EXPECT_EQ(e.key, "tr_oa_busy");
-    EXPECT_EQ(e.kw, Json({{"retry_after", 2.5}}));
+// ---- every operation
+
+// The transport's error reaches the caller as it was, key and values, whatever the operation.
+TEST(Operations, TransportErrorPassesUnchanged) {
+  const struct {
+    const char* op;
+    std::function<void(ScriptedTranslator&)> call;
+    TranslatorError error;
+  } cases[] = {
+      {"translate_in", [](ScriptedTranslator& t) { t.translate_in("Hallo", "en"); },
+       TranslatorError("tr_err_http", {{"code", 500}, {"detail", "boom"}})},
+      {"translate_reply", [](ScriptedTranslator& t) { t.translate_reply("sure", "de", std::nullopt, "en"); },
+       TranslatorError("tr_oa_busy", {{"retry_after", 2.5}})},
+      {"suggest", [](ScriptedTranslator& t) { t.suggest("hi", "de", "ru"); },
+       TranslatorError("tr_oa_busy", {{"retry_after", 2.5}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    ScriptedTranslator t;
+    t.push(c.error);
+    try {
+      c.call(t);
+      ADD_FAILURE() << "no error";
+    } catch (const TranslatorError& e) {
+      EXPECT_EQ(e.key, c.error.key);
+      EXPECT_EQ(e.kw, c.error.kw);
+    }
   }
 }
 
