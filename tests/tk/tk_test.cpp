@@ -2,6 +2,8 @@
 #include "tk/tk.h"
 
 #include <gtest/gtest.h>
+
+#include "support/waits.h"
 // Xlib after gtest: its None macro clashes with a gtest name.
 #include <X11/Xlib.h>
 
@@ -40,11 +42,15 @@ class TkTest : public ::testing::Test {
 
   std::string log() const { return fs::exists(log_) ? test::read_file(log_) : std::string(); }
 
-  // Runs the event loop until done() holds; every wait ends at an event, never at a clock.
+  // Runs the event loop until done() holds; every wait ends at an event, never at a clock. The
+  // last one is a timer of the test's own, should the awaited event never come.
   template <class Pred>
   void run_until(Pred done) {
-    for (int i = 0; i < 100000 && !done(); ++i) tk_->do_one_event(true);
-    ASSERT_TRUE(done());
+    bool late = false;
+    TimerHandle deadline = tk_->after(static_cast<int>(test::kWaitLimit.count() * 1000), [&] { late = true; });
+    while (!done() && !late) tk_->do_one_event(true);
+    deadline.cancel();
+    ASSERT_TRUE(done()) << test::ran_out_text("the event loop to bring what the test waits for");
   }
 
   test::TempDir dir_;
