@@ -144,7 +144,12 @@ class AppOnX : public PrivateXSuite, public AppHarness {
   bool pump(const std::function<bool()>& cond, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     return run_events_until(app->root(), cond, limit);
   }
-  Window wrapper() { return *x11::wrapper_window(app->root(), "."); }
+  // The main window's wrapper; 0, and a failure of the test, before Tk has made it.
+  Window wrapper() {
+    const auto w = x11::wrapper_window(app->root(), ".");
+    if (!w) ADD_FAILURE() << "the main window has no wrapper yet";
+    return w.value_or(0);
+  }
 
   Window game_ = 0;
   int presses_ = 0;
