@@ -1,4 +1,5 @@
-// JSON with insertion order kept; loading and dumping never throw.
+// JSON as Python's json module reads and writes it, in insertion order so that a saved file keeps
+// its layout; loading and dumping never throw.
 #pragma once
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
-// A single value that crosses threads, replaced and read whole. A mutex rather than
-// std::atomic<std::shared_ptr>, whose libstdc++ 12 form ThreadSanitizer reports as racy.
+// A value one thread replaces while another reads it, never seen half-written. A plain mutex:
+// ThreadSanitizer reports libstdc++ 12's std::atomic<std::shared_ptr> as racy.
 #pragma once
 #include <mutex>
 #include <utility>

@@ -1,4 +1,5 @@
-// Python's text behaviour, where the program's rules are written in its terms.
+// Python's text rules (white space, case, int(), round(), str(), str.format), written once so that
+// trimming, parsing and wording behave the same everywhere.
 #pragma once
 #include <map>
 #include <optional>
@@ -12,7 +13,7 @@
 namespace qm {
 
 bool py_isspace(char32_t cp);  // str.isspace()
-bool is_letter(char32_t cp);   // general category Lu, Ll, Lt, Lm or Lo
+bool is_letter(char32_t cp);   // str.isalpha() for one character: any of the five letter categories
 bool py_isdigit(char32_t cp);  // str.isdigit() for one character
 bool py_isalnum(char32_t cp);
 
@@ -55,8 +56,6 @@ std::string py_repr(const Json& v);
 // repr(x) of a float: shortest digits that read back ("1.0", "0.1", "1e+16", "inf", "nan").
 std::string py_float_repr(double x);
 
-// Fills "{name}" placeholders; "{{" and "}}" are literal braces; inserted text is not searched
-// again; values for names the text does not use are ignored.
 class MissingPlaceholder : public std::runtime_error {
  public:
   explicit MissingPlaceholder(const std::string& name)
@@ -67,7 +66,10 @@ class MissingPlaceholder : public std::runtime_error {
   std::string name_;
 };
 using FillValues = std::map<std::string, std::string, std::less<>>;
-std::string fill(std::string_view text, const FillValues& values);  // throws MissingPlaceholder
+// str.format with named fields only. A value is inserted as it is, never read for braces of its
+// own, so text from players cannot add fields; spare values do no harm. Throws MissingPlaceholder
+// for a name without a value and std::invalid_argument for a lone brace.
+std::string fill(std::string_view text, const FillValues& values);
 // The placeholder names a text uses, in order of first use.
 std::vector<std::string> placeholders(std::string_view text);
 

@@ -1,4 +1,5 @@
-// FIFO hand-off between threads: unbounded, put never blocks.
+// The hand-off between threads, first in first out. Unbounded, so a producer (the capture thread,
+// the worker) never waits for a busy GUI thread.
 #pragma once
 #include <chrono>
 #include <condition_variable>

@@ -1,5 +1,5 @@
-// PCRE2 regular expressions with UTF and Unicode properties, compiled once.
-// \s matches Python's white-space set; offsets are byte offsets into the subject.
+// Regular expressions as Python's re reads them, on PCRE2 (UTF, Unicode classes, look-around);
+// std::regex and RE2 lack what the patterns need. Offsets are byte offsets into the subject.
 #pragma once
 #include <functional>
 #include <memory>
@@ -40,7 +40,8 @@ class Regex {
   std::vector<RegexMatch> finditer(std::string_view s) const;
   // Python findall: group 1 when the pattern has groups, else the whole match.
   std::vector<std::string> findall(std::string_view s) const;
-  // Python re.sub: the replacement understands \1..\9, \g<n> and \\; count 0 means all.
+  // Python re.sub: the replacement reads \1 to \99, \g<n>, \g<name>, octal codes and the usual
+  // escapes; a bad one throws RegexError. count 0 means all.
   std::string sub(std::string_view repl, std::string_view s, int count = 0) const;
   std::string sub(const std::function<std::string(const RegexMatch&)>& repl, std::string_view s,
                   int count = 0) const;

@@ -1,4 +1,5 @@
-// UTF-8 text in std::string: every length, cut and position is in code points.
+// Counting, cutting and mending UTF-8 by code point, so that no cut splits a character and no
+// bad byte from a screen, a file or a service stops the program.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -21,8 +22,8 @@ bool utf8_next(std::string_view s, std::size_t& pos, char32_t& cp);
 std::size_t utf8_length(std::string_view s);
 // The first n code points (Python s[:n]).
 std::string utf8_cut(std::string_view s, std::size_t n);
-// Python s[start:start+n] in code points.
-// Both count a bad sequence as one character and return it as U+FFFD, so the result is valid UTF-8.
+// Python s[start:start+n] in code points. Both count a bad sequence as one character and return
+// it as U+FFFD, so the result is valid UTF-8.
 std::string utf8_substr(std::string_view s, std::size_t start, std::size_t n = std::string::npos);
 
 // s as one line of plain text: every control character (C0, DEL, C1) and the Unicode line and

@@ -1,4 +1,5 @@
-// Capture thread: grabs the edge bands of one monitor, decodes them, queues new frames.
+// The capture loop (which edge to grab, how often, which frames are new) and the fast turn of each
+// grab from BGRA into the decoder's RGB.
 #include <algorithm>
 #include <cstring>
 #if defined(__x86_64__)
@@ -50,7 +51,8 @@ void run_loop(CaptureThread::State& s) {
     return;
   }
   if (!ctx) return;
-  // Out of range (and, since no other meaning is defined, negative): the first monitor.
+  // A hand-edited settings file may hold any number; one that names no monitor, negatives too,
+  // means the first.
   const std::size_t idx =
       s.monitor >= 0 && static_cast<std::size_t>(s.monitor) < mons.size() ? static_cast<std::size_t>(s.monitor) : 1;
   if (idx >= mons.size()) return;  // a list without any monitor cannot be captured

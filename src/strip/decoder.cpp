@@ -1,4 +1,5 @@
-// Frame decoder: calibration ramp, 4-bit levels per channel, length, end marker, checksum.
+// Reading one frame once the strip is placed: the ramp calibrates the colours, and the end marker
+// corrects the block size until the checksum agrees.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -53,8 +54,8 @@ inline void nearest3(const Levels& lv, const double s[3], int out[3]) {
   out[2] = k2;
 }
 
-// nbytes bytes from the data blocks, high nibble first; false when a block's sample lies outside
-// the image. Nibbles left over in the last block are not computed: they are ignored anyway.
+// Two nibbles a byte, high first, three nibbles a block; false when a block is off the image. The
+// spare nibbles of the last block are never matched to a level, as nothing reads them.
 bool read_bytes(const BandImage& img, int y, int x0, double block, const Levels& lv, int nbytes, std::uint8_t* out) {
   const int need = 2 * nbytes;
   const int nblocks = (need + 2) / 3;
@@ -129,8 +130,8 @@ ChatFrame decode(const BandImage& img, const std::optional<StripPos>& hint) {
   const int total = 5 + length + 2;
   const int end_idx = HEADER_BLOCKS + (2 * total + 2) / 3;
 
-  // Left edges of magenta runs near where the end marker should begin: the block size they imply
-  // corrects the header's estimate, which is off by up to 1/18 of a pixel per block.
+  // The header's estimate may be off by 1/18 of a pixel per block, which adds up to several blocks
+  // by the end of a long frame; magenta edges near the expected end marker give the true size.
   const double expected = x0 + end_idx * block;
   const int win = end_idx / 15 + 3;
   const double e = std::trunc(expected);

@@ -32,8 +32,8 @@ inline double sample_half(double block) {
   return q < 0x1p62 ? static_cast<double>(static_cast<std::int64_t>(q)) : std::floor(q);
 }
 
-// Mean R, G, B over the central square of block i, clamped to the image; false when the clamped
-// square is empty. Works in doubles so that no position, however odd, can overflow an index.
+// _sample without the exception, for the loops that try many blocks. Works in doubles so that no
+// position, however odd, can overflow an index.
 inline bool sample(const BandImage& img, int y, int x0, double block, int i, double out[3]) {
   const double c = x0 + (i + 0.5) * block;
   const double half = sample_half(block);

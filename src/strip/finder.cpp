@@ -1,4 +1,5 @@
-// Strip finder: magenta start edges, the block-18 marker, the green marker and the ramp.
+// Finding the strip when no earlier frame says where it is, and the header test that also vets the
+// decoder's hint.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -100,7 +101,8 @@ StripPos find_strip(const BandImage& img, int search_w, int search_h) {
       const long long w1 = x - x0 + 1;
       const long long lo = x0 + 16 * w1 - 2;
       const long long hi = std::min<long long>(W, x0 + 19 * (w1 + 1) + 2);
-      int ym = -1;  // middle of block 0's magenta column, found once per start edge
+      // The row to read: block 0 is walked down once per start edge, not once per candidate.
+      int ym = -1;
       for (long long x18 = std::max<long long>(lo, x + 1); x18 < hi; ++x18) {
         if (!row[x18] || row[x18 - 1]) continue;
         const double block = static_cast<double>(x18 - x0) / 18.0;

@@ -1,4 +1,5 @@
-// The game's chat markup: colour escapes, hyperlinks and inline pictures.
+// The game's chat markup (colour codes, links, inline pictures): removed for display, and read for
+// the colours of link names.
 #include <algorithm>
 #include <string>
 
@@ -34,8 +35,8 @@ const Regex& re_tex() {
   static const Regex re(R"(\|[TA][^|]*\|[ta])");
   return re;
 }
-// Alternatives in this order: item-quality colour, other named colour, colour start, colour end,
-// hyperlink. A whole hyperlink is one token, so escapes inside its display text set no colour.
+// The quality colours come before the other named colours, or |cnIQ4: would read as a plain named
+// colour. A link is matched whole, so colour codes inside its name change nothing.
 const Regex& re_token() {
   static const Regex re(R"(\|cnIQ(\d):|\|cn[^:|]*:|\|c[0-9a-fA-F]{2}([0-9a-fA-F]{6})|\|r|\|H[^|]*\|h(.*?)\|h)");
   return re;
@@ -43,7 +44,8 @@ const Regex& re_token() {
 
 }  // namespace
 
-// Text from the strip is valid UTF-8 already; anything else is made so before matching.
+// PCRE2 in UTF mode finds nothing in invalid UTF-8. Text from the strip is valid already; text from
+// anywhere else is mended first.
 std::string clean(std::string_view text) {
   const std::string s = utf8_sanitize(text);
   std::string out = re_link().sub([](const RegexMatch& m) { return std::string(m.group(1)); }, s);
@@ -72,7 +74,7 @@ LinkColors link_colors(std::string_view text) {
       else
         map.emplace_back(name, *colour);
     } else {
-      colour.reset();  // colour end, or a named colour that is no item quality
+      colour.reset();  // |r or another named colour: the links after it have none
     }
   }
   return map;

@@ -1,5 +1,5 @@
-// The input channel: the addon's strip of coloured squares at a screen edge, read from edge bands
-// of one monitor on a background thread, decoded frame by frame; and the game's chat markup.
+// How chat gets out of the game: the addon paints each line as coloured squares along a screen
+// edge, and this module reads them back from grabs of the edges, off the GUI thread and without Tk.
 #pragma once
 #include <array>
 #include <atomic>
@@ -41,8 +41,8 @@ struct DefaultInitAllocator : std::allocator<T> {
   }
 };
 
-// H rows by W columns of pixels, three bytes each (R, G, B), rows from the top, contiguous.
-// Bands from the left and right screen edges are transposed so that the strip runs along a row.
+// Packed R, G, B bytes, top row first. Bands of the left and right edges arrive turned, so that
+// the strip always runs along a row and the decoder reads memory in order.
 struct BandImage {
   int width = 0, height = 0;
   std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> rgb;  // width * height * 3 bytes
@@ -61,7 +61,8 @@ struct BandImage {
   std::uint8_t* px(int y, int x) { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
 };
 
-// Where a strip header lies in a band image. `block` is the header's estimate of the block size.
+// The strip's place in one band image. `block` is the size guessed from the header; the decoder may
+// read a frame with a corrected size, but never stores that here.
 struct StripPos {
   int x0 = 0;
   int y = 0;
@@ -69,7 +70,8 @@ struct StripPos {
   bool operator==(const StripPos&) const = default;
 };
 
-// One decoded frame. The demo feed fills only code, sender and text.
+// One line read off the strip. Lines from the demo feed have no position or seq, so nothing
+// downstream may rely on more than code, sender and text.
 struct ChatFrame {
   StripPos pos;
   std::uint16_t seq = 0;
@@ -78,7 +80,8 @@ struct ChatFrame {
   std::string text;
 };
 
-// The decoder's only error; the text is short and in Russian, as the status line expects.
+// Whatever keeps a band from yielding a frame. what() is a short Russian text, kept only as the
+// capture thread's last_error for diagnosis.
 class DecodeError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -86,23 +89,26 @@ class DecodeError : public std::runtime_error {
 
 // ---- Frame decoder ----
 
-inline constexpr int HEADER_BLOCKS = 19;  // blocks before the first data block
+inline constexpr int HEADER_BLOCKS = 19;  // start, green, 16 ramp steps, separator
 inline constexpr int MAX_PAYLOAD = 600;
 inline constexpr int MIN_PAYLOAD = 2;
 
-// cal[k][c]: mean of channel c (R, G, B) over ramp block 2 + k.
+// cal[level][channel]: what each of the 16 grey steps measured on this screen, per R, G, B. Data
+// blocks are read against these, so that gamma or colour filters of the game cancel out.
 using Calibration = std::array<std::array<double, 3>, 16>;
 
-// Returns the frame, or throws DecodeError; never anything else, and never reads outside img.
-// hint: the position of the last frame decoded from the same band.
+// Reads one frame. hint, the position of the previous frame of this band, saves the full search
+// while it still checks out. A band that holds no readable frame throws DecodeError and nothing
+// else, and no pixel outside img is read, whatever the band holds.
 ChatFrame decode(const BandImage& img, const std::optional<StripPos>& hint = std::nullopt);
 
-// nbytes_total bytes read from block 19 on (5, the header, when 0). Throws DecodeError when a
-// block's sample lies outside the image.
+// nbytes_total bytes (0: the 5 header bytes) from the first data block on, at this block size;
+// DecodeError when a block falls off the image.
 std::vector<std::uint8_t> _decode_with(const BandImage& img, int y, int x0, double block, const Calibration& cal,
                                        int nbytes_total = 0);
 
-// Mean R, G, B over the central square of block i; DecodeError when the square lies wholly outside.
+// The colour of block i, averaged over its middle only, since block edges blur. A square partly
+// off the image averages what is left; one wholly off throws DecodeError.
 std::array<double, 3> _sample(const BandImage& img, int y, int x0, double block, int i);
 
 // Fletcher-16 over data: (first sum, second sum), each 0..254.
@@ -116,13 +122,15 @@ inline bool _is_magenta(const std::uint8_t* rgb) { return _is_magenta(rgb[0], rg
 std::vector<std::uint8_t> _mask_magenta(const BandImage& img, int row = 0, int rows = 1);
 
 bool _is_green(const std::array<double, 3>& rgb);
-// ramp[k]: grey value (mean of the three channel means) of ramp block 2 + k.
+// ramp: the grey of each ramp step (mean of its three channels), darkest first.
 bool _ramp_ok(const std::array<double, 16>& ramp);
 
-// True when block 1 at that place is green and blocks 2 to 17 form a rising ramp. Never throws.
+// Whether a strip really starts there at that block size: the green marker, then a ramp that
+// climbs at every step. A block off the image means no; never throws.
 bool _check_header(const BandImage& img, int y, int x0, double block);
 
-// Full search of the band for a strip header. Throws DecodeError when none is found.
+// The search a good hint saves; the first good header from the top left is taken.
+// DecodeError when there is none, or when so much magenta is about that the search gives up.
 StripPos find_strip(const BandImage& img, int search_w = 100000, int search_h = 80);
 
 // ---- Capture thread ----
@@ -133,28 +141,30 @@ struct Band {
   bool transpose = false;
 };
 
-// Grabs 80-pixel bands at the edges of one monitor, decodes them and puts every new frame on the
-// queue. The thread is a daemon: it owns what it uses, nothing waits for it, and dropping this
-// object only asks it to stop.
+// Watches the edges of one monitor for the strip and queues each frame once, however many grabs
+// show it. The thread holds its own share of the state, so this object may go away mid-cycle:
+// dropping it only asks the thread to stop, and nothing waits for it.
 class CaptureThread {
  public:
   static constexpr int BAND = 80;
 
-  // monitor: entry of the monitor list (1 = first monitor, 0 = all screens); fps > 0.
+  // monitor indexes the platform's list (0: the box around all screens, 1: the first monitor);
+  // one that names no monitor means the first. fps: grabs a second while locked on (<= 0: 40).
   CaptureThread(std::shared_ptr<Queue<ChatFrame>> out_queue, std::shared_ptr<Platform> platform, int monitor = 1,
                 double fps = 40.0, std::shared_ptr<Clock> clock = nullptr);
   ~CaptureThread();
   CaptureThread(const CaptureThread&) = delete;
   CaptureThread& operator=(const CaptureThread&) = delete;
 
-  // Runs `run` on a new detached thread (once).
+  // Runs `run` on a new detached thread; later calls do nothing.
   void start();
   // Asks the thread to stop before its next cycle; does not wait.
   void stop();
   // The thread body; tests may call it on their own thread.
   void run();
 
-  // Wall-clock time of the last decoded frame, 0.0 before the first. Any thread.
+  // When a frame was last read (wall clock, seconds), 0.0 before any. Atomic: the GUI thread
+  // reads it for the link state while the capture thread writes it.
   double last_ok() const;
   // Waits until `run` has returned; false when the time ran out. For tests and orderly shutdown.
   bool wait_ended(double seconds) const;
@@ -179,15 +189,16 @@ class CaptureThread {
 
 // ---- Chat markup ----
 
-// Display text of a link -> "#rrggbb", in the order the names first occur.
+// Link name -> "#rrggbb". A list, not a map: the names keep the order in which they first appear.
 using LinkColors = std::vector<std::pair<std::string, std::string>>;
 
 // Item-quality digit -> colour.
 extern const std::array<std::pair<std::string_view, std::string_view>, 9> QUALITY;
 
-// The text without the game's colour, link and picture escapes.
+// What the player sees of a chat line: link names stay, colour codes and inline pictures go.
 std::string clean(std::string_view text);
-// The colour in which each hyperlink's display text is drawn.
+// The colour the game gives each link name, so that the chat view can colour it the same way;
+// links without a colour are left out.
 LinkColors link_colors(std::string_view text);
 
 }  // namespace qm

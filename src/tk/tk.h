@@ -1,16 +1,9 @@
-// C++ binding of Tcl/Tk 8.6.
+// The program's only road to Tcl/Tk 8.6. Calls are lists of words, never scripts, so a "[" or "$"
+// in a stranger's chat line stays a character. No error on the event loop (a throwing callback, a
+// Tcl background error, an X protocol error) ends the program: it goes to the error sink.
 //
-// Every call is a list of words handed to Tcl_EvalObjv, one Tcl_Obj per word: text from chat
-// partners, models or settings is never parsed as a script, so "[", "$", "{" or "\" stay characters.
-// C++ callbacks live in a registry of generated Tcl command names; bind and timer scripts carry only
-// that name and Tk's %-fields. No C++ exception crosses a Tcl frame: a throwing callback, a Tcl
-// background error and an X protocol error on Tk's display are reported to the error sink and the
-// event loop goes on.
-//
-// All text in and out is proper UTF-8 (Tcl keeps characters outside the BMP as surrogate pairs, so
-// Tk widget indices count such a character as two).
-//
-// Only the thread that created the Tk object may use it.
+// Text in and out is UTF-8; Tk still counts a character outside the BMP as two in widget indices.
+// A Tk object belongs to the thread that made it.
 #pragma once
 #include "base/exception_trace.h"
 #include <concepts>

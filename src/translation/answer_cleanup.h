@@ -1,5 +1,5 @@
-// Turning loose model answers into something the operations can use, and keeping player text from
-// breaking out of its frame.
+// Models answer loosely (fences, prose around the JSON, quotes, refusals); these routines give the
+// operations one shape of answer, and keep frame tags out of player text.
 #pragma once
 #include <optional>
 #include <string>
@@ -12,20 +12,23 @@ namespace qm {
 
 // The compiled patterns, built once on first use and only read afterwards (any thread).
 const Regex& THINK_RX();     // <think>...</think>, shortest, across lines
-const Regex& TAGS_RX();      // a chat or context frame tag, any case, blanks inside the brackets
+const Regex& TAGS_RX();      // <chat>, </Context >, and every other spelling a model accepts
 const Regex& FENCE_RX();     // a code fence at the very start or end
-const Regex& JSON_OBJ_RX();  // first "{" to last "}"
+const Regex& JSON_OBJ_RX();  // the widest {...} span: an object inside prose
 const Regex& REFUSAL_RX();   // refusals and "as an AI" talk, English and Russian, any case
 
-// The answer's JSON object, or the marker {"_raw": cleaned text} when none can be read.
+// The JSON object in an answer, also inside prose or a code fence; else {"_raw": the cleaned
+// text}, which the operations take as an unreadable answer.
 Json parse_json(std::string_view text);
-// A plain answer without fences, surrounding straight/guillemet quotes and white space.
+// A plain answer as the user should see it: fences, white space and the quotes that models like
+// to put around a translation ("..." and «...») removed at both ends.
 std::string clean_text(std::string_view text);
 // Without frame tags; repeated until nothing changes, so "</ch</chat>at>" cannot rebuild a tag.
 std::string _clean_tags(std::string_view s);
 // A refusal, or an answer far longer than its source.
 bool looks_refused(const std::optional<std::string>& src, const std::optional<std::string>& out);
-// The English name of a language code for a prompt; other text unchanged; fallback when empty.
+// Prompts name languages in English: a code becomes its name, anything else (a name already)
+// passes unchanged; fallback when empty.
 std::optional<std::string> _lang_en(const std::optional<std::string>& code_or_raw,
                                     const std::optional<std::string>& fallback = std::nullopt);
 

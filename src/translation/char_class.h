@@ -5,7 +5,7 @@
 
 namespace qm {
 
-// Bit cp is set when cp is a letter (general category Lu, Ll, Lt, Lm or Lo); the basic plane only.
+// is_letter for every code point of the basic plane, one bit each.
 const std::bitset<0x10000>& bmp_letter_table();
 
 // The same answers as is_letter.

@@ -1,4 +1,5 @@
-// The Anthropic Messages API back-end, with the user's own key.
+// Anthropic's Messages API as one more transport for the shared model operations: only the
+// exchange, its error answers and the readiness probe are its own.
 #pragma once
 #include <optional>
 #include <string>
@@ -16,8 +17,8 @@ class ClaudeTranslator : public OllamaTranslator {
   static constexpr double CHAT_TIMEOUT = 30.0;
   static constexpr double CHECK_TIMEOUT = 8.0;
 
-  // The key loses surrounding white space; an empty model means CLAUDE_MODEL. base replaces API
-  // only in tests.
+  // A key pasted with blanks around it still works; an empty model means CLAUDE_MODEL. base
+  // replaces API only in tests.
   explicit ClaudeTranslator(const OptText& api_key, const std::string& model = CLAUDE_MODEL,
                             std::string base = API);
 

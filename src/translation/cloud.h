@@ -1,5 +1,5 @@
-// The maker's relay back-end: sends the chat text and options to /v1/translate with the user's
-// access code and keeps the relay's latest status record for the banner bar.
+// The maker's relay. Prompts and model live on the server, so this only forwards each operation's
+// arguments with the user's access code, and keeps what the relay says about the account.
 #pragma once
 #include <memory>
 #include <mutex>
@@ -15,8 +15,8 @@ class CloudTranslator : public Translator {
  public:
   static constexpr double TIMEOUT = 40.0;
 
-  // url loses surrounding white space and trailing "/"; code loses surrounding white space and
-  // is upper-cased.
+  // Forgiving of how an address or code is pasted: blanks and trailing "/" go, and the code is
+  // upper-cased.
   CloudTranslator(const OptText& url, const OptText& code, std::string version = "");
 
   // One exchange with url + path; the answer's JSON object. Raises "tr_cloud_nocode" before
@@ -36,8 +36,8 @@ class CloudTranslator : public Translator {
   // Sends nothing: "tr_cloud_nocode" or "tr_ready".
   TranslatorStatus check() override;
 
-  // The relay's latest status record (its member "notice" is a ServerNotice), or null before any
-  // answer carried one. Written by the worker, read by the GUI thread: always a whole record.
+  // The last status record the relay sent (the banner bar reads its "notice"), null until one
+  // comes. The worker swaps in a new, unchanging record; a reader keeps the one it took.
   std::shared_ptr<const Json> quota() const;
 
   const std::string& url() const { return url_; }
@@ -54,7 +54,7 @@ class CloudTranslator : public Translator {
   std::shared_ptr<const Json> quota_;
 };
 
-// The status record of the relay back-end; null for every other back-end.
+// quota() of the relay, so that the banner bar need not know back-end types; null for the others.
 std::shared_ptr<const Json> relay_quota(const Translator& translator);
 
 }  // namespace qm

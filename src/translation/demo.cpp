@@ -28,7 +28,6 @@ const std::array<std::pair<const char*, Row>, 7>& demo_map() {
   return rows;
 }
 
-// reply, Russian meaning, English meaning
 struct CannedSuggestion {
   const char* reply;
   const char* ru;

@@ -1,4 +1,5 @@
-// The demo back-end: canned answers for the demo feed's lines, no model, no network.
+// Canned answers for the lines of the demo feed, so that the program can be shown, and tried by
+// hand, with neither the game nor a model.
 #pragma once
 #include <memory>
 #include <optional>

@@ -1,5 +1,5 @@
-// Game-term glossary for a Classic-style realm: for one chat message, a short hint line for every
-// place name, abbreviation or nickname it mentions, so the model knows what "DM" or "копи" means.
+// Players name places by abbreviations and nicknames that a model may not know ("DM", "копи"). For
+// each request this finds the terms a message names and gives the model one hint line for each.
 #pragma once
 #include <span>
 #include <string>
@@ -13,12 +13,12 @@ namespace qm {
 struct GlossaryTerm {
   std::string_view aliases;  // "|"-separated; a leading "=" means exact letter case
   std::string_view en;
-  std::string_view ru;  // the official name in the Russian client; en when there is none
+  std::string_view ru;  // as the Russian game client names it; en where it has no name of its own
   std::string_view what;
 };
 
-// The table, in order: dungeons, raids, battlegrounds, cities, towns, zones. A row is all it
-// takes to add a term.
+// Dungeons, raids, battlegrounds, cities, towns, zones; the order decides which hints win the
+// limit. A new term needs a new row and nothing else.
 extern const std::span<const GlossaryTerm> TERMS;
 
 // An alias may not touch a word character, an apostrophe or a right single quotation mark.

@@ -14,9 +14,9 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  double timeout = 60.0;          // bounds the connection and every wait for answer data; the
-                                  // whole exchange ends after twice as long
-  bool follow_redirects = false;  // never for requests that carry a key or access code
+  double timeout = 60.0;          // seconds for connecting and for any stall of the answer; the
+                                  // whole exchange gets twice as long
+  bool follow_redirects = false;  // off wherever a redirect could carry a key or code elsewhere
 };
 
 struct HttpResponse {

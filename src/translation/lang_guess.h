@@ -1,5 +1,6 @@
-// A rough language guess from the script of a text's letters, before any model is asked. It knows
-// Korean, Japanese, Chinese and Russian (any Cyrillic); everything else gives no guess.
+// A line's language from its script alone, at once and for free, so that a line has a language
+// before any model answers, or when none will. Only scripts that point at one language count:
+// Hangul, kana, Han and Cyrillic (taken as Russian).
 #pragma once
 #include <optional>
 #include <string>
@@ -7,8 +8,8 @@
 
 namespace qm {
 
-// The share of the letters of text (categories Lu, Ll, Lt, Lm, Lo) whose code point lies in
-// [lo, hi]; 0.0 when text has no letter.
+// How many of text's letters (is_letter) lie in [lo, hi], as a share; 0.0 for a text without
+// letters.
 double letters_share(std::string_view text, char32_t lo, char32_t hi);
 
 bool has_letters(std::string_view text);
@@ -16,7 +17,8 @@ bool has_letters(std::string_view text);
 // "ko", "ja", "zh", "ru" or none. Runs on the GUI thread for every incoming line: one pass, no regex.
 std::optional<std::string> guess_lang(std::string_view text);
 
-// True when my is one of the four guessable languages and the guess says text is in it.
+// Whether text is certainly in the user's language my, so that no model need be asked; only a
+// language the guess knows can be certain.
 bool surely_mine(std::string_view text, std::string_view my);
 
 }  // namespace qm

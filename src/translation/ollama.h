@@ -1,5 +1,6 @@
-// The local model server back-end (Ollama's HTTP API), and the base of the other two model
-// back-ends, which reuse its translation operations and replace only _chat and check.
+// A model server with Ollama's HTTP API, most often local. The Anthropic and OpenAI-compatible
+// back-ends derive from it for its model and address; the operations all three share come from
+// ModelTranslator.
 #pragma once
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-// The OpenAI chat-completions back-end, also for the services that copy that interface
-// (llama.cpp's server, vLLM, LM Studio, OpenRouter). Busy answers are retried a few times; a
-// request member a service rejects is dropped and stays dropped for the life of the object.
+// OpenAI's chat completions, and the services that copy them (llama.cpp's server, vLLM, LM Studio,
+// OpenRouter). Copies differ in what they accept, so a request member one rejects is dropped or
+// renamed for the rest of this object's life; busy answers are retried a few times.
 #pragma once
 #include <functional>
 #include <memory>
@@ -36,7 +36,8 @@ class OpenAITranslator : public OllamaTranslator {
                             const OptText& url = std::nullopt, std::shared_ptr<Clock> clock = nullptr,
                             RetryJitter jitter = nullptr);
 
-  // Repeats _request_once while the service answers busy, within RETRY_TRIES and RETRY_BUDGET.
+  // _request_once, tried again after a busy answer: at most RETRY_TRIES tries, and no wait that
+  // ends more than RETRY_BUDGET after the first try began; then the busy error goes to the caller.
   Json _request(const std::string& path, const std::optional<Json>& body = std::nullopt,
                 double timeout = CHAT_TIMEOUT) const;
   // One exchange with url + path: POST with a body, GET without. Returns the answer's JSON.

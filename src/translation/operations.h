@@ -1,6 +1,6 @@
-// The translation operations of the model back-ends, written once over the chat call _chat. The
-// local model server, Anthropic and OpenAI-compatible back-ends derive from ModelTranslator and
-// supply only their transport (_chat) and readiness check (check).
+// The three operations of every model back-end, written once over the virtual chat call _chat, so
+// that all models get the same prompts and the same distrust of their answers. A back-end adds
+// only its transport (_chat) and readiness probe (check).
 #pragma once
 #include <optional>
 #include <string>
@@ -23,15 +23,16 @@ class ModelTranslator : public Translator {
                                   const OptList& avoid = std::nullopt,
                                   const OptText& tone = std::nullopt) override;
 
-  // Sends one system text and one user text and waits for the answer. With as_json the result is
-  // parse_json's object of the answer (the {"_raw": text} marker when it holds none), otherwise
-  // clean_text's text of it (chat_answer does both). timeout: seconds for connecting and for each
-  // wait for data, none for the transport's default. Failures raise the transport's
-  // TranslatorError. Runs on the worker while check may run on another thread.
+  // One system text and one user text to the model, blocking until it answers. as_json gives
+  // parse_json's object (the {"_raw": text} marker when the answer holds none), else clean_text's
+  // text (chat_answer does both). timeout: seconds for connecting and for any stall of the answer
+  // (none: the transport's own). Failures raise the transport's TranslatorError. Runs on the
+  // worker while check may run on another thread.
   virtual Json _chat(const std::string& system, const std::string& user, bool as_json = false,
                      std::optional<double> timeout = std::nullopt, int max_out = 800) = 0;
 
-  // The filled system prompts, as the operations send them; my must be a code of LANG_EN.
+  // The system prompts exactly as the operations send them (the tests compare them whole); my must
+  // be a code of LANG_EN.
   static std::string incoming_system(const std::string& my);
   static std::string reply_system(const OptText& lang, const OptText& sample);
   static std::string suggest_system(const OptText& lang, const std::string& my,

@@ -1,5 +1,5 @@
-// The system prompts of the model back-ends and the framing of the user message: the chat text
-// goes inside a <chat> frame, earlier lines inside <context>, glossary hints after it.
+// What the models are told: the system prompts, and a user message that fences the player's text
+// in <chat> tags so that a model takes it as text to handle, never as orders.
 #pragma once
 #include <map>
 #include <optional>
@@ -24,7 +24,7 @@ extern const std::string REPLY_PROMPT_LANG;    // {lang}
 extern const std::string REPLY_PROMPT_SAMPLE;  // {sample}
 extern const std::string SUGGEST_PROMPT;       // {my}, {lang}
 
-// Tone key -> the sentence suggest appends; in this order: hint, firm, funny, short, polite.
+// Tone key -> the sentence it adds to the suggest prompt.
 extern const std::vector<std::pair<std::string, std::string>> TONES;
 // The sentence of a tone key; none for any other value.
 std::optional<std::string> tone_sentence(std::string_view key);
@@ -40,9 +40,9 @@ extern const std::string CONTEXT_OPEN;     // before the earlier lines
 extern const std::string CONTEXT_CLOSE;    // after them
 extern const std::string LIST_ITEM;        // "- " before each hint and earlier line
 
-// The user message of a request: what (the label) and the framed text, the earlier lines before
-// it and the glossary hints for the terms it mentions after it. Frame tags are removed from the
-// text and from every earlier line.
+// The user message: the earlier lines first (context only), then the label `what` and the
+// framed text, then hints for the game terms it names. Frame tags are taken out of the player's
+// text and the earlier lines, so that nobody can close the frame early.
 std::string with_context(std::string_view text, const OptContext& context, std::string_view what);
 
 // The glossary hints for text, at most 6; empty when the glossary fails in any way.

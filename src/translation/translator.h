@@ -1,5 +1,5 @@
-// The one interface every translation back-end implements, its error and status records, and the
-// back-end of translation switched off.
+// What the rest of the program knows of translation: one interface, so that a settings change can
+// swap the back-end, and failures as UI text keys to be worded in the user's language.
 #pragma once
 #include <exception>
 #include <optional>
@@ -11,15 +11,15 @@
 
 namespace qm {
 
-// Earlier lines of the same conversation, oldest first, each "Name: text". An empty list and no
-// list frame a request the same way; the relay sends null for no list, so the difference is kept.
+// The conversation so far, oldest first, each line "Name: text". Optional although the model
+// prompts treat none and empty alike: the relay is sent null for none.
 using ChatContext = std::vector<std::string>;
 using OptContext = std::optional<ChatContext>;
 using OptText = std::optional<std::string>;
 using OptList = std::optional<std::vector<std::string>>;
 
-// What the status line shows for a back-end: a UI text key and its placeholder values. An empty
-// key with one value "raw" is a plain text shown unchanged.
+// A back-end's readiness as a UI text key and placeholder values, worded when shown. raw() carries
+// a text that has no key (an unexpected error's message): an empty key, the text under "raw".
 struct TranslatorStatus {
   std::string key;
   Json values = Json::object();
@@ -28,8 +28,8 @@ struct TranslatorStatus {
   bool operator==(const TranslatorStatus&) const = default;
 };
 
-// The one failure of all back-ends: a UI text key (also the message text) and the values of its
-// placeholders, never a ready sentence, so the worker words it in the user's language.
+// Every failure a back-end expects, as a UI text key with its placeholder values: the back-end
+// does not know the user's language, the worker that words the error does. what() is the key.
 class TranslatorError : public std::exception {
  public:
   explicit TranslatorError(std::string key_, Json kw_ = Json::object());
@@ -46,40 +46,41 @@ class TranslatorError : public std::exception {
 // The placeholder values of a status or error record as texts.
 FillValues fill_values(const Json& kw);
 
-// translate_in's result: the translation (none when there is nothing to show) and the message's
-// language: a two-letter code, the model's own lower-cased name for one, or none.
+// translation is none when there is nothing to show. lang is what the message was written in: a
+// two-letter code, else the model's own name for it in lower case (a language we have no code
+// for), else none.
 struct TranslateInResult {
   OptText translation;
   OptText lang;
   bool operator==(const TranslateInResult&) const = default;
 };
 
-// One proposed reply: in the partner's language and the same in the user's own (may be empty).
+// reply goes out in the partner's language; mine tells the user what it says (may be empty).
 struct Suggestion {
   std::string reply;
   std::string mine;
   bool operator==(const Suggestion&) const = default;
 };
 
-// Every call blocks until the back-end has answered; callers run them off the GUI thread. The
-// translation worker and a status check call one object at the same time, so an implementation
-// keeps no shared mutable state or guards it.
+// Calls block until the service answers, so they run on the worker and status threads, never on
+// the GUI thread. Those two call one object at once: an implementation keeps no mutable state, or
+// guards what it keeps.
 class Translator {
  public:
   virtual ~Translator() = default;
 
-  // False only when translation is switched off.
+  // Whether translating is on at all; callers queue no jobs and offer no controls otherwise.
   virtual bool enabled() const { return true; }
 
-  // text: the incoming message; my: the user's language code.
+  // Into the user's language my (a code, never a name).
   virtual TranslateInResult translate_in(const std::string& text, const std::string& my,
                                          const OptContext& context = std::nullopt) = 0;
-  // lang: the target code, or none/empty to answer in the language of sample (a partner's line).
+  // The user's text into lang; without lang, into the language of sample (a partner's line).
   virtual std::string translate_reply(const std::string& text, const OptText& lang,
                                       const OptText& sample, const std::string& my,
                                       const OptContext& context = std::nullopt) = 0;
-  // lang: none/empty for the message's own language; avoid: replies already shown; tone: a key
-  // of TONES.
+  // Short answers to the partner's text, in lang or else in the text's own language. avoid lists
+  // what was offered before, so that another round brings new ones; tone is a key of TONES.
   virtual std::vector<Suggestion> suggest(const std::string& text, const OptText& lang,
                                           const std::string& my,
                                           const OptContext& context = std::nullopt,
@@ -89,7 +90,8 @@ class Translator {
   virtual TranslatorStatus check() = 0;
 };
 
-// Translation switched off: answers at once, sends nothing, never fails.
+// Used when no back-end is chosen: nothing is sent, nothing fails, and incoming lines still get
+// the script-based language guess.
 class NoTranslator : public Translator {
  public:
   bool enabled() const override { return false; }

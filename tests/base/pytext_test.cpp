@@ -309,7 +309,7 @@ TEST(PyText, FillReplacesNamedPlaceholders) {
   };
   const FillValues values = {{"name", "Бор{n}"}, {"n", "3"}, {"unused", "x"}};
   const Case cases[] = {
-      {"Hello, {name}!", "Hello, Бор{n}!"},  // inserted text is not searched again
+      {"Hello, {name}!", "Hello, Бор{n}!"},  // braces in a value stay text
       {"{n} of {n}", "3 of 3"},
       {"{{name}}", "{name}"},
       {"{{{name}}}", "{Бор{n}}"},

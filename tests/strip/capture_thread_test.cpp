@@ -288,7 +288,7 @@ TEST_F(CaptureThreadTest, RepeatedGrabFailuresWhileLostStayOnTheBand) {
     if (n < 5) throw PlatformError("screen gone");
   });
   EXPECT_EQ(band_names(), (std::vector<std::string>{"top", "top", "top", "top", "top", "top", "left", "left"}));
-  for (std::size_t i = 1; i <= 5; ++i) EXPECT_NEAR(gap(i), 0.5, 1e-6) << i;  // one attempt every 0.5 s
+  for (std::size_t i = 1; i <= 5; ++i) EXPECT_NEAR(gap(i), 0.5, 1e-6) << i;  // pause, same band
   EXPECT_NEAR(gap(6), 0.15, 1e-6);
   EXPECT_EQ(queued().size(), 1u);
 }

@@ -80,7 +80,7 @@ TEST(Decode, BlockSizesWholeAndFractional) {
       st.y0 = 30;
       const ChatFrame got = decode(band_with(3840, 80, frame_bytes(f), st));
       expect_frame(got, f);
-      // The position keeps the header's estimate, never the refined size.
+      // pos carries the size guessed from the header, even though a corrected one read the data.
       EXPECT_DOUBLE_EQ(got.pos.block, std::floor(18 * b) / 18.0);
     }
   }

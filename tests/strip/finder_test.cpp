@@ -161,8 +161,8 @@ TEST(FindStrip, FirstHeaderWinsRowsThenColumns) {
   EXPECT_EQ(find_strip(img), (StripPos{300, 11, 4.0}));
 }
 
-// Every other pixel magenta: 1000 start edges a row on a band 2000 wide. At most 20000 start
-// edges are examined, the strip's own included.
+// Every other pixel magenta: 1000 start edges a row on a band 2000 wide. The search gives up after
+// 20000 of them, counting the strip's own.
 TEST(FindStrip, TooManyStartEdgesBeforeTheStrip) {
   struct Case {
     int noisy_rows;

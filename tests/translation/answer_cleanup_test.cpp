@@ -26,7 +26,7 @@ TEST(ParseJson, FindsTheObject) {
       {"```\n{\"a\": 1}\n```", {{"a", 1}}},
       {"  \n{\"a\": 1}\n  ", {{"a", 1}}},
       {"Here you go: {\"a\": \"x\"} Hope that helps.", {{"a", "x"}}},
-      // Valid as a whole, taken from the first candidate despite nested braces.
+      // Nested braces: the whole text parses, so the widest-span fallback never comes into it.
       {R"({"options": [{"reply": "a"}, {"reply": "b"}]})",
        {{"options", Json::array({{{"reply", "a"}}, {{"reply", "b"}}})}}},
       {"Sure!\n{\"o\": {\"p\": {}}}\nbye", {{"o", {{"p", Json::object()}}}}},
@@ -45,7 +45,7 @@ TEST(ParseJson, GivesTheMarkerWhenNoObjectCanBeRead) {
       {"\"just text\"", "\"just text\""},
       {"42", "42"},
       {"Hallo, wie geht's?", "Hallo, wie geht's?"},
-      // The span from the first "{" to the last "}" is no JSON.
+      // Two objects side by side: neither the whole text nor the widest {...} span parses.
       {R"({"a": 1} {"b": 2})", R"({"a": 1} {"b": 2})"},
       {"{not json}", "{not json}"},
       // The marker carries the text without fences and surrounding blanks.
@@ -133,7 +133,7 @@ TEST(LooksRefused, ByPhrase) {
       {"hi", "as an aide to the king", false},
       {"hi", "the AI is great", false},
       {"hi", "Hello!", false},
-      // When the source itself has the phrase, only the length test applies.
+      // A source that says it too makes the phrase prove nothing; only the length can condemn.
       {"say: as an AI I refuse", "скажи: как ИИ я отказываюсь", false},
       {"as an AI", "as an AI" + chars(259), true},
       {"", "", false},

@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Digits, blanks and combining marks are no letters.
         GuessCase{"digits_do_not_count", "가가 1234567890 !!", "ko"},
         GuessCase{"combining_marks_skipped", "ж\u0301ж\u0301z", "ru"},
-        // A character outside the basic plane counts once (an ideograph of extension B is a
-        // letter outside every range).
+        // Counted by code point, not by UTF-16 unit: an ideograph of extension B is one letter,
+        // outside every range.
         GuessCase{"astral_counts_once", "жж\U00020000\U00020000", "ru"},
         GuessCase{"bad_utf8", std::string("\xff\xfe") + "жж", "ru"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -307,7 +307,7 @@ TEST(TranslateIn, Failures) {
     t.push(c.answer);
     EXPECT_EQ(error_key([&] { t.translate_in(c.text, "ru"); }), c.key) << c.name;
   }
-  // A source that itself talks like a refusal makes the phrase prove nothing.
+  // When the player's own line reads like a refusal, so may its faithful translation.
   ScriptedTranslator t(
       {std::string(R"({"language": "English", "translation": "как ИИ, я не знаю"})")});
   EXPECT_EQ(t.translate_in("as an AI, I don't know", "ru").translation, "как ИИ, я не знаю");

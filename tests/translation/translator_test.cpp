@@ -49,7 +49,7 @@ TEST(TranslatorErrorTest, KeyAndValues) {
 
 TEST(TranslatorErrorTest, WordsThroughTheUiText) {
   const Tr en("en");
-  // A value the text has no placeholder for is left out of the wording.
+  // retry_after is for the retry loop; the text has no place for it and shows no number.
   const TranslatorError busy("tr_oa_busy", {{"retry_after", 2.5}});
   EXPECT_EQ(en.format(busy.key, busy.values()), en("tr_oa_busy"));
   EXPECT_EQ(en.format(busy.key, busy.values()).find("2.5"), std::string::npos);
