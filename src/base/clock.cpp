@@ -8,16 +8,14 @@
 
 namespace qm {
 
-namespace {
-
-// Longest single wait we hand to the standard library; larger values would overflow its
-// time_point arithmetic. Callers that need longer simply wait again.
-constexpr double kMaxWait = 1e8;  // about three years
-
 double clamp_wait(double seconds) {
+  // Larger waits would overflow the standard library's time_point arithmetic.
+  constexpr double kMaxWait = 1e8;  // about three years
   if (!(seconds > 0.0)) return 0.0;  // also NaN
   return seconds > kMaxWait ? kMaxWait : seconds;
 }
+
+namespace {
 
 LocalTime split_time(double epoch_seconds, bool utc) {
   if (!std::isfinite(epoch_seconds)) epoch_seconds = 0.0;

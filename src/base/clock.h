@@ -44,6 +44,10 @@ class FakeClock : public Clock {
   std::atomic<double> t_;
 };
 
+// A wait in seconds as the standard library can take it: 0 for none, negative or NaN, at most about
+// three years; a caller that needs longer waits again.
+double clamp_wait(double seconds);
+
 // "%Y-%m-%d %H:%M:%S" of a local time.
 std::string format_datetime(const LocalTime& t);
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/clock.h"
+
 namespace qm {
 
 template <typename T>
@@ -35,11 +37,8 @@ class Queue {
     return item;
   }
   std::optional<T> get_for(double seconds) {
-    // A huge timeout would overflow the clock arithmetic and return at once; cap it (~3 years).
-    if (!(seconds > 0.0)) seconds = 0.0;
-    if (seconds > 1e8) seconds = 1e8;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!ready_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return !items_.empty(); }))
+    if (!ready_.wait_for(lock, std::chrono::duration<double>(clamp_wait(seconds)), [&] { return !items_.empty(); }))
       return std::nullopt;
     T item = std::move(items_.front());
     items_.pop_front();
