@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_platform.h"
 #include "support/private_x.h"
 #include "tk/tk.h"
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_platform.h"
 #include "strip/quillmot_core.h"
 #include "support/strip_encoder.h"
 

@@ -15,6 +15,7 @@
 
 #include "app/records.h"
 #include "platform/platform.h"
+#include "platform/x11/x11_platform.h"
 #include "settings/i18n.h"
 #include "tk/tk.h"
 #include "ui/view/layout.h"

@@ -1,12 +1,23 @@
-# qm_library(NAME DEPS...): one static library from every .cpp of the calling folder
-# (x11/ and fake/ subfolders included by the caller through EXTRA_DIRS).
+include(QmIncludeCheck)
+
+# qm_library(NAME DEPS... [EXTRA_DIRS...]): one static library from every .cpp of the calling
+# folder and of its EXTRA_DIRS, but main.cpp, which is a program's entry. DEPS are exactly the
+# libraries whose headers its files include (the include check holds it to that).
 function(qm_library name)
   cmake_parse_arguments(QL "" "" "DEPS;EXTRA_DIRS" ${ARGN})
-  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(folders ${folder})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(d IN LISTS QL_EXTRA_DIRS)
-    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND folders ${folder}/${d})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h)
   endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  file(GLOB files CONFIGURE_DEPENDS ${globs})
+  list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
+  set(sources ${files})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  qm_own_headers(${name} ${folders})
+  qm_check_includes(${name} EXACT ${files})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -1,5 +1,6 @@
 // Everything the program asks of the operating system goes through Platform.
-// x11/ holds the real implementation, fake/ the one tests use.
+// x11/ holds the real implementation, fake/ the one tests use; each is a library of its own, and
+// this interface needs neither (nor Tk, which it only names).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -149,8 +150,5 @@ class Platform {
   // Whether the system scrolls the window under the mouse; nullopt when it cannot tell.
   virtual std::optional<bool> mouse_wheel_routing() { return std::nullopt; }
 };
-
-// The real platform of this system (X11 and Linux).
-std::shared_ptr<Platform> make_x11_platform();
 
 }  // namespace qm

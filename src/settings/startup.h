@@ -1,16 +1,14 @@
 // Program start: the program and data folders with the paths of the program's files, the one-time
-// import of the former product's settings, the crash guard around the application, and the entry
-// that main calls.
+// import of the former product's settings, and what the application is started with. The crash
+// guard and the entry that main calls are the shell's (shell/entry.h).
 #pragma once
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace qm {
 
-class Clock;
 class Platform;
 
 inline constexpr char APP_TITLE[] = "Quillmot Ruvi";
@@ -50,29 +48,10 @@ struct StartOptions {
   std::vector<std::string> args;
 };
 
-// Builds and runs the application until its main loop ends. An exception that leaves it is a crash.
-using AppStart = std::function<void(const StartOptions&)>;
-
 // True when one argument is exactly flag ("--demo2" is not "--demo").
 bool has_flag(const std::vector<std::string>& args, const std::string& flag);
 
 // Taskbar identity of the program's windows; failures are ignored.
 void set_app_id(Platform& platform);
-
-// Shows the toolkit's standard error box and waits until the user closes it. Throws when no box can
-// be shown (no display, for instance).
-using ErrorBox = std::function<void(const std::string& title, const std::string& message)>;
-void show_error_box(const std::string& title, const std::string& message);
-
-// The crash guard: runs body; an exception that leaves it is appended to paths.err_path, then shown
-// in box with the interface language of the settings file. Returns 0 when body returned, 1 after a
-// reported crash, 2 when not even the error log could be written (then no box is shown).
-int run_guarded(const std::function<void()>& body, const ProgramPaths& paths, Platform& platform,
-                const ErrorBox& box = show_error_box, Clock* clock = nullptr);
-
-// Everything main does: settles the folders (from platform; the X11 one when null), imports the
-// former settings, reads the switches and runs start inside the crash guard. The exit status.
-int program_main(int argc, char** argv, const AppStart& start, std::shared_ptr<Platform> platform = nullptr,
-                 const ErrorBox& box = show_error_box);
 
 }  // namespace qm

@@ -1,5 +1,7 @@
 #include "tk/tk.h"
 
+// Tk hands out its display; the binding watches the root window through Xlib itself.
+#include <X11/Xlib.h>
 #include <tcl.h>
 #include <tk.h>
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/x11/x11_platform.h"
 #include "support/app_harness.h"
 #include "support/ollama_server.h"
 #include "support/strip_encoder.h"

@@ -15,6 +15,7 @@
 #include "base/pytext.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/platform.h"
+#include "platform/x11/x11_platform.h"
 #include "platform/x11/x11_window.h"
 #include "support/fake_time.h"
 #include "support/private_x_suite.h"

@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "settings/startup.h"
+#include "platform/x11/x11_platform.h"
+#include "shell/entry.h"
 
 int main() {
   const char* argv[] = {"quillmot", "--demo", nullptr};
-  const int status = qm::program_main(2, const_cast<char**>(argv), [](const qm::StartOptions&) {
-    throw std::runtime_error("the window could not be built");
-  });
+  const auto start = [](const qm::StartOptions&) { throw std::runtime_error("the window could not be built"); };
+  const int status = qm::program_main(2, const_cast<char**>(argv), start, qm::make_x11_platform());
   std::fflush(nullptr);
   return status;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_platform.h"
 #include "tk/tk.h"
 
 namespace qm {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/x11/x11_platform.h"
 #include "support/app_harness.h"
 #include "support/ollama_server.h"
 #include "translation/factory.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_platform.h"
 #include "strip/quillmot_core.h"
 #include "support/strip_encoder.h"
 

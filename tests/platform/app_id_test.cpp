@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_platform.h"
 #include "tk/tk.h"
 
 namespace qm {

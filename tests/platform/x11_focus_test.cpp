@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/x11/x11_platform.h"
 #include "tk/tk.h"
 // Last: they bring Xlib's macros.
 #include "support/game_window.h"

@@ -12,6 +12,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_layers.h"
+#include "platform/x11/x11_platform.h"
 #include "platform/x11/x11_window.h"
 #include "support/private_x_suite.h"
 #include "tk/tk.h"

@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/web_link.h"
+#include "platform/x11/x11_platform.h"
 #include "support/temp_dir.h"
 
 namespace qm {

@@ -10,6 +10,7 @@
 
 #include "base/pytext.h"
 #include "platform/platform.h"
+#include "platform/x11/x11_platform.h"
 #include "platform/x11/x11_window.h"
 #include "support/private_x_suite.h"
 #include "tk/tk.h"

@@ -10,6 +10,7 @@
 
 #include "platform/fake/fake_platform.h"
 #include "platform/x11/key_store.h"
+#include "platform/x11/x11_platform.h"
 #include "settings/settings_file.h"
 #include "support/temp_dir.h"
 

@@ -13,6 +13,7 @@
 #include "platform/fake/fake_platform.h"
 #include "settings/error_log.h"
 #include "settings/i18n.h"
+#include "shell/entry.h"
 #include "support/temp_dir.h"
 
 namespace qm {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/x11/x11_platform.h"
 #include "platform/x11/x11_window.h"
 #include "support/app_harness.h"
 #include "support/tk_wait.h"

@@ -1,3 +1,5 @@
+#include "platform/x11/x11_platform.h"
+
 #include <X11/Xlib.h>
 #include <fontconfig/fontconfig.h>
 #include <pwd.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
 #include "platform/web_link.h"
 #include "platform/x11/key_store.h"
 #include "platform/x11/x11_capture.h"

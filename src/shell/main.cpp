@@ -1,8 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/x11/x11_platform.h"
 #include "shell/app.h"
-#include "settings/startup.h"
+#include "shell/entry.h"
 #include "translation/factory.h"
 
 namespace {
@@ -15,7 +16,7 @@ void run_app(const qm::StartOptions& start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int status = qm::program_main(argc, argv, run_app);
+  const int status = qm::program_main(argc, argv, run_app, qm::make_x11_platform());
   // The background threads are daemons and may still be inside a request; ending without the
   // static destructors keeps them from touching what those would free.
   std::fflush(nullptr);
