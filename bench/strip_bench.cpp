@@ -15,6 +15,7 @@
 #include "platform/x11/x11_platform.h"
 #include "strip/quillmot_core.h"
 #include "support/strip_encoder.h"
+#include "support/strip_window.h"
 
 namespace qm {
 namespace {

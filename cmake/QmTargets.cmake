@@ -29,29 +29,38 @@ function(qm_library name)
   endif()
 endfunction()
 
-# qm_test_folder(DEPS...): one test program per *_test.cpp of the calling folder.
+# qm_test_folder(DEPS... [GUI_DEPS...]): one test program per *_test.cpp of the calling folder. Each
+# links DEPS, the library the folder tests with what its tests need beside it, and no more, so that
+# a test cannot reach up the layers; a program labelled gui links GUI_DEPS as well (such a test
+# mostly runs its part inside the application). A program's name is the folder's path under tests/
+# with "_" for "/", then the file's stem, less the folder's name where the stem starts with it:
+# tests/ui/view/view_layout_test.cpp makes ui_view_layout_test.
 # A file declares its CTest labels on a line "// test-labels: threads gui".
 # Every program reports a test of its own that stalls (qm_test_watch); one labelled gui starts an X
 # server of its own (qm_test_xserver), so such tests run side by side like the others.
 function(qm_test_folder)
-  cmake_parse_arguments(QT "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(QT "" "" "DEPS;GUI_DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix ${path})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
-    set(exe ${folder}_${stem})
+    string(REGEX REPLACE "^${folder}_" "" stem ${stem})
+    set(exe ${prefix}_${stem})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${QT_DEPS} qm_test_support qm_test_watch GTest::gtest GTest::gmock
       GTest::gtest_main)
+    qm_check_includes(${exe} ${src})
     file(STRINGS ${src} label_lines REGEX "^// test-labels:")
-    set(labels ${folder})
+    set(labels ${prefix})
     if(label_lines)
       string(REGEX REPLACE "^// test-labels:[ ]*" "" extra "${label_lines}")
       separate_arguments(extra)
       list(APPEND labels ${extra})
     endif()
     if("gui" IN_LIST labels)
-      target_link_libraries(${exe} PRIVATE qm_test_xserver)
+      target_link_libraries(${exe} PRIVATE ${QT_GUI_DEPS} qm_test_xserver qm_test_support_x)
     endif()
     # gtest_discover_tests flattens list-valued properties, so they are set by a script that
     # ctest runs after the discovery, on the test names it found.

@@ -14,6 +14,7 @@
 #include "support/app_harness.h"
 #include "support/ollama_server.h"
 #include "support/strip_encoder.h"
+#include "support/strip_window.h"
 #include "translation/factory.h"
 // Last: it brings Xlib's macros.
 #include "support/program_child.h"

@@ -13,6 +13,7 @@
 #include "dialogs/settings_dialog.h"
 #include "dialogs/tab_dialog.h"
 #include "support/strip_encoder.h"
+#include "support/strip_window.h"
 #include "ui/appearance/frame_math.h"
 // Last: they bring Xlib's macros.
 #include "support/app_on_x.h"

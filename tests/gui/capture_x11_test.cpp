@@ -8,6 +8,7 @@
 #include "platform/x11/x11_capture.h"
 #include "strip/quillmot_core.h"
 #include "support/strip_encoder.h"
+#include "support/strip_window.h"
 
 namespace qm {
 namespace {

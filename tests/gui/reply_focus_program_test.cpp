@@ -16,6 +16,7 @@
 #include "support/ollama_server.h"
 #include "support/pipeline_harness.h"
 #include "support/strip_encoder.h"
+#include "support/strip_window.h"
 #include "support/program_child.h"
 // Last: they bring Xlib's macros.
 #include "support/clipboard_paste.h"
