@@ -29,7 +29,7 @@ constexpr auto kDeadline = std::chrono::seconds(60);  // a hung child fails inst
 
 // The child program built beside this test: the real start-up with an application whose start
 // throws.
-fs::path child_exe() { return fs::read_symlink("/proc/self/exe").parent_path() / "gui_crash_guard_child"; }
+fs::path child_exe() { return fs::read_symlink("/proc/self/exe").parent_path() / "shell_crash_guard_child"; }
 
 TEST(CrashGuard, StartThatThrowsIsLoggedShownAndEndsAsAFailure) {
   TempDir appdata;
@@ -60,7 +60,7 @@ TEST(CrashGuard, StartThatThrowsIsLoggedShownAndEndsAsAFailure) {
 }
 
 TEST(CrashGuard, ProgramStartsWithItsWindowAndEndsCleanlyWhenClosed) {
-  // The build folder holds this test at tests/gui/ and the program at bin/.
+  // The build folder holds this test at tests/shell/ and the program at bin/.
   const fs::path exe = test::program_path();
   if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built: " << exe;
   TempDir appdata;
