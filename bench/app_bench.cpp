@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 
 namespace qm {
@@ -30,11 +31,11 @@ struct PollFixture {
     app = &h.start(false, false);
     h.meta("ready:Bram");
     for (int i = 0; i < 500; ++i) {
-      app->pipeline().incoming().put(test::AppHarness::frame(history_code, i % 3 ? "Kira-Realm" : "Bram", "earlier line " + std::to_string(i)));
+      ChatPipelineTestAccess::incoming(app->pipeline()).put(test::AppHarness::frame(history_code, i % 3 ? "Kira-Realm" : "Bram", "earlier line " + std::to_string(i)));
       h.clock->advance(0.5);
     }
     app->_poll_once();
-    app->pipeline().jobs().drain();
+    ChatPipelineTestAccess::jobs(app->pipeline()).drain();
   }
 };
 
@@ -47,14 +48,14 @@ void run_accepting_poll(benchmark::State& state, int code, const std::string& se
   PollFixture f(history_code);
   const ChatFrame frame = test::AppHarness::frame(code, sender, long_line(prefix));
   for (auto _ : state) {
-    f.app->pipeline().incoming().put(frame);
+    ChatPipelineTestAccess::incoming(f.app->pipeline()).put(frame);
     f.app->_poll_once();
     state.PauseTiming();
     f.h.clock->advance(0.5);  // a busy chat: two lines a second
-    f.app->pipeline().jobs().drain();
+    ChatPipelineTestAccess::jobs(f.app->pipeline()).drain();
     state.ResumeTiming();
   }
-  if (f.app->pipeline().msgs.back()->state != qm::MsgState::pending) state.SkipWithError("the line did not reach the job queue");
+  if (f.app->pipeline().msgs().back()->state != qm::MsgState::pending) state.SkipWithError("the line did not reach the job queue");
 }
 
 // A numbered-channel line: prefix split, public hold rules, the speaker's lines of the last minute.

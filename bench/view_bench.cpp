@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 
 #include "app/records.h"
@@ -167,17 +168,18 @@ struct RenderBench {
     o.start_threads = false;
     h.app = std::make_unique<qm::App>(std::move(o));
     app = h.app.get();
-    for (const qm::Msg& m : pool) app->pipeline().msgs.push_back(std::make_shared<qm::Msg>(m));
-    app->reply().set_target(app->pipeline().msgs[250]);
+    for (const qm::Msg& m : pool)
+      qm::ChatPipelineTestAccess::msgs(app->pipeline()).push_back(std::make_shared<qm::Msg>(m));
+    app->reply().set_target(app->pipeline().msgs()[250]);
     app->view().render();
     app->root().call({"update", "idletasks"});
   }
   void poll() {
-    app->pipeline().msgs.pop_front();
+    qm::ChatPipelineTestAccess::msgs(app->pipeline()).pop_front();
     auto m = std::make_shared<qm::Msg>(pool[next++ % pool.size()]);
     m->id = next_id++;
-    app->pipeline().msgs.push_back(m);
-    qm::Msg& back = *app->pipeline().msgs[480];
+    qm::ChatPipelineTestAccess::msgs(app->pipeline()).push_back(m);
+    qm::Msg& back = *app->pipeline().msgs()[480];
     back.state = back.state == qm::MsgState::done ? qm::MsgState::pending : qm::MsgState::done;
     back.translation = "translated again " + std::to_string(next_id);
   }
@@ -216,14 +218,14 @@ void BM_PollTwentyWhispers(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     for (int i = 0; i < 20; ++i, ++n)
-      b.app->pipeline().incoming().put(qm::test::ProgramFixture::frame(
+      qm::ChatPipelineTestAccess::incoming(b.app->pipeline()).put(qm::test::ProgramFixture::frame(
           3, "Whisperer" + std::to_string(n % 37) + "-Realm", "Hallo, hast du kurz Zeit? " + std::to_string(n)));
     b.app->_poll_once();
     b.app->root().call({"update", "idletasks"});
-    b.app->pipeline().jobs().drain();
+    qm::ChatPipelineTestAccess::jobs(b.app->pipeline()).drain();
   }
-  if (b.app->pipeline().msgs.size() != 500) state.SkipWithError("the view does not hold 500 messages");
-  if (!b.app->reply().target_ptr() || b.app->reply().target_ptr() != b.app->pipeline().msgs.back())
+  if (b.app->pipeline().msgs().size() != 500) state.SkipWithError("the view does not hold 500 messages");
+  if (!b.app->reply().target_ptr() || b.app->reply().target_ptr() != b.app->pipeline().msgs().back())
     state.SkipWithError("the newest whisper is not the reply target");
 }
 
@@ -247,19 +249,19 @@ void BM_ShapedPollAddsLine(benchmark::State& state) {
   h.app = std::make_unique<qm::App>(std::move(o));
   qm::App& app = *h.app;
   for (int i = 0; i < 40; ++i)
-    app.pipeline().incoming().put(qm::test::ProgramFixture::frame(7, "Dwalin", "Wer kommt mit? " + std::to_string(i)));
+    qm::ChatPipelineTestAccess::incoming(app.pipeline()).put(qm::test::ProgramFixture::frame(7, "Dwalin", "Wer kommt mit? " + std::to_string(i)));
   app._poll_once();
   app.root().update();
   const long long cuts_before = app.appearance().holes().cuts();
   int n = 0;
   for (auto _ : state) {
-    app.pipeline().incoming().put(
+    qm::ChatPipelineTestAccess::incoming(app.pipeline()).put(
         qm::test::ProgramFixture::frame(7, "Player" + std::to_string(n % 17), "Suche Gruppe für die Minen " + std::to_string(n)));
     ++n;
     app._poll_once();
     app.root().update();
     state.PauseTiming();
-    app.pipeline().jobs().drain();
+    qm::ChatPipelineTestAccess::jobs(app.pipeline()).drain();
     state.ResumeTiming();
   }
   const bool layered = app.appearance().holes().layered();

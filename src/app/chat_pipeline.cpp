@@ -36,11 +36,11 @@ ChatPipeline::ChatPipeline(AppOptions opts, Scheduler after)
       shared_(std::make_shared<PipelineShared>()) {
   if (!platform_) throw std::invalid_argument("the application needs a platform");
   if (!options_.capture_clock) options_.capture_clock = system_clock();
-  s = load_settings(options_.paths.settings_path, *platform_);
-  if (demo_) demo_translator_ = use_demo_translator(s);
-  set_T(make_tr(setting_str(s, "ui_lang")));
+  s_ = load_settings(options_.paths.settings_path, *platform_);
+  if (demo_) demo_translator_ = use_demo_translator(s_);
+  set_T(make_tr(setting_str(s_, "ui_lang")));
   _publish_my();
-  set_translator(_make_translator());
+  shared_->translator.store(_make_translator());
 }
 
 ChatPipeline::~ChatPipeline() {
@@ -57,8 +57,8 @@ void ChatPipeline::start() {
 }
 
 std::string ChatPipeline::my() const {
-  if (std::optional<std::string> m = setting_opt_str(s, "my_lang"); m && !m->empty()) return *m;
-  return setting_str(s, "ui_lang");
+  if (std::optional<std::string> m = setting_opt_str(s_, "my_lang"); m && !m->empty()) return *m;
+  return setting_str(s_, "ui_lang");
 }
 
 void ChatPipeline::_publish_my() {
@@ -67,24 +67,25 @@ void ChatPipeline::_publish_my() {
 }
 
 TranslatorPtr ChatPipeline::_make_translator() const {
-  // The keys in clear text exist only in this copy, which the back-end keeps; s never holds
+  // The keys in clear text exist only in this copy, which the back-end keeps; s_ never holds
   // them, so no save can write them.
-  Settings copy = s;
-  copy["claude_key"] = unprotect(*platform_, setting_str(s, "claude_key_enc", ""));
-  copy["openai_key"] = unprotect(*platform_, setting_str(s, "openai_key_enc", ""));
-  copy["cloud_code"] = unprotect(*platform_, setting_str(s, "cloud_code_enc", ""));
+  Settings copy = s_;
+  copy["claude_key"] = unprotect(*platform_, setting_str(s_, "claude_key_enc", ""));
+  copy["openai_key"] = unprotect(*platform_, setting_str(s_, "openai_key_enc", ""));
+  copy["cloud_code"] = unprotect(*platform_, setting_str(s_, "cloud_code_enc", ""));
   copy["app_version"] = VERSION;
   if (!options_.translator_factory) return std::make_shared<NoTranslator>();
   TranslatorPtr t = options_.translator_factory(copy);
   return t ? t : std::make_shared<NoTranslator>();
 }
 
-void ChatPipeline::check_translator_soon() {
+void ChatPipeline::renew_translator() {
+  qm::install_translator(*shared_, _make_translator());
   std::thread([shared = shared_] { check_translator(*shared, true); }).detach();
 }
 
 void ChatPipeline::_start_capture() {
-  const long long monitor = setting_int(s, "monitor");
+  const long long monitor = setting_int(s_, "monitor");
   capture_ = std::make_unique<CaptureThread>(incoming_, platform_, static_cast<int>(monitor), 40.0,
                                              options_.capture_clock);
   capture_->start();
@@ -92,6 +93,12 @@ void ChatPipeline::_start_capture() {
 
 void ChatPipeline::stop_capture() {
   if (capture_) capture_->stop();
+}
+
+void ChatPipeline::restart_capture() {
+  if (!capture_) return;
+  capture_->stop();
+  _start_capture();
 }
 
 std::optional<double> ChatPipeline::last_ok() const {
@@ -103,34 +110,13 @@ std::optional<double> ChatPipeline::last_ok() const {
 void ChatPipeline::save_settings() {
   const SaveOptions options{demo_translator_};
   if (!saved_look_) {
-    qm::save_settings(s, options_.paths.settings_path, options);
+    qm::save_settings(s_, options_.paths.settings_path, options);
     return;
   }
-  Settings file = s;
+  Settings file = s_;
   file["look"] = saved_look_->first;
   file["sel"] = saved_look_->second;
   qm::save_settings(file, options_.paths.settings_path, options);
-}
-
-void ChatPipeline::merge_settings(const Json& update) {
-  if (!update.is_object()) return;
-  for (const auto& [key, value] : update.items()) s[key] = value;
-  if (demo_ && update.contains("translator")) demo_translator_ = use_demo_translator(s);
-  if (update.contains("look") || update.contains("sel")) saved_look_.reset();
-}
-
-void ChatPipeline::begin_look_preview() {
-  if (saved_look_) return;
-  const Json none;
-  saved_look_.emplace(s.contains("look") ? s["look"] : none, s.contains("sel") ? s["sel"] : none);
-}
-
-bool ChatPipeline::restore_saved_look() {
-  if (!saved_look_) return false;
-  s["look"] = std::move(saved_look_->first);
-  s["sel"] = std::move(saved_look_->second);
-  saved_look_.reset();
-  return true;
 }
 
 void ChatPipeline::notify_pause_changed() {

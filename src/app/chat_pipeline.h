@@ -1,8 +1,10 @@
 // The chat pipeline: from chat frames (the capture thread's, or the demo feed's) to message records
 // with their translations. It owns the settings record, the UI text object, the active back-end,
-// the message list, the three queues and the two background threads, and applies the addon's
-// control lines and the hold and pause rules. It draws nothing: each poll returns what changed,
-// and the window's parts take it from there.
+// the message list, the tabs with their unread counts, the three queues and the two background
+// threads, and applies the addon's control lines and the hold and pause rules. It draws nothing:
+// each poll returns what changed, and the window's parts take it from there. The parts read its
+// state through const accessors and change it only through the operations that say what they do;
+// those whose change is meant to last write the settings file.
 //
 // Only the GUI thread uses a ChatPipeline. The background threads share only PipelineShared and
 // the queues, which they own through shared_ptr, so they may still be busy when it is gone.
@@ -16,7 +18,9 @@
 #include <vector>
 
 #include "app/context.h"
+#include "app/hold_rules.h"
 #include "app/records.h"
+#include "app/tab_keys.h"
 #include "app/timers.h"
 #include "app/worker.h"
 #include "base/clock.h"
@@ -68,7 +72,7 @@ struct PipelineEvent {
     whisper_in,    // msg: an incoming whisper, which may become the reply target
     translated,    // msg: its translation (or error) arrived
     suggested,     // msg: its reply suggestions (or error) arrived
-    reply_done,    // a reply translation: ident (the request's), text, ok, from_game
+    reply_done,    // a reply translation: ident (the request's), text, ok
   };
   PipelineEvent(Kind kind, MsgPtr msg = nullptr) : kind(kind), msg(std::move(msg)) {}
 
@@ -78,7 +82,6 @@ struct PipelineEvent {
   std::string text;
   long long ident = 0;
   bool ok = false;
-  bool from_game = false;
 };
 
 struct PollChanges {
@@ -93,7 +96,12 @@ struct PipelineHooks {
   std::function<std::optional<std::string>(const std::string& text)> sent_original;
   // The pause notice's reason may have changed.
   std::function<void()> pause_changed;
+  // Another tab became the active one: the chat view follows its newest line and draws it.
+  std::function<void()> tab_selected;
 };
+
+// Most messages the pipeline keeps; the oldest go first.
+inline constexpr std::size_t MAX_MSGS = 500;
 
 class ChatPipeline {
  public:
@@ -107,61 +115,99 @@ class ChatPipeline {
   // The background threads, then the capture thread or, in demo mode, the demo feed.
   void start();
 
-  // ---- shared state ----
+  // ---- what the parts read ----
   const AppOptions& options() const { return options_; }
   bool demo() const { return demo_; }
   Platform& platform() const { return *platform_; }
-  const std::shared_ptr<Platform>& platform_ptr() const { return platform_; }
   Clock& clock() const { return *clock_; }
+  // The settings record; it changes only through the operations below.
+  const Settings& settings() const { return s_; }
   // The user's own language: my_lang when set and not empty, else ui_lang.
   std::string my() const;
-  TranslatorPtr _make_translator() const;
   TranslatorPtr translator() const { return shared_->translator.load(); }
-  void set_translator(TranslatorPtr t) { shared_->translator.store(std::move(t)); }
   TrPtr T() const { return shared_->T.load(); }
-  void set_T(TrPtr tr) { shared_->T.store(std::move(tr)); }
   // The UI text of key in the current interface language.
   std::string t(std::string_view key, const TrValues& values = {}) const { return (*T())(key, values); }
   TranslatorStatus translator_status() const { return shared_->translator_status.load(); }
-  void set_translator_status(TranslatorStatus st) { shared_->translator_status.store(std::move(st)); }
-  // Makes t the active back-end, its status "tr_check" until its first check answers.
-  void install_translator(TranslatorPtr t) { qm::install_translator(*shared_, std::move(t)); }
-  // One readiness check of the back-end now, on its own thread. A failure leaves the status alone,
-  // and an answer that comes after the back-end was replaced again is dropped.
-  void check_translator_soon();
-  // Makes my() visible to the worker; the poll and applying settings call it.
-  void _publish_my();
-  // Writes s whole; in demo mode the stored translator stays what it was, and while a look preview
-  // is shown the file keeps the look of the last save.
-  void save_settings();
   // The back-end the settings file holds: "none" where demo mode runs the demo one in its place.
-  std::string stored_translator() const { return demo_translator_ ? std::string("none") : setting_str(s, "translator"); }
-  // Every key of update replaces the one in s (whole values). In demo mode an unset back-end stays
-  // the demo one, as at start, and is saved as "none". An update that carries the look ends a
-  // look preview: that look is the one to save.
-  void merge_settings(const Json& update);
-
-  // ---- the look preview of a settings window ----
-  // s holds a previewed look from now on; the file keeps the look s held before the first preview.
-  void begin_look_preview();
-  // Puts the look of the last save back into s; false when no preview was shown.
-  bool restore_saved_look();
-  bool look_previewed() const { return saved_look_.has_value(); }
-  Queue<ChatFrame>& incoming() { return *incoming_; }
-  Queue<TranslationJob>& jobs() { return *shared_->jobs; }
-  Queue<TranslationResult>& results() { return *shared_->results; }
-  std::shared_ptr<PipelineShared> shared() const { return shared_; }
-
-  // ---- the capture thread ----
-  void _start_capture();
-  void stop_capture();
-  CaptureThread* capture() const { return capture_.get(); }
+  std::string stored_translator() const {
+    return demo_translator_ ? std::string("none") : setting_str(s_, "translator");
+  }
+  // The messages, newest last, at most MAX_MSGS.
+  const MsgList& msgs() const { return msgs_; }
+  MsgPtr _find_msg(long long id) const;
+  // Lines not written by the user that arrived for a tab while another was active, by tab index.
+  const std::map<long long, long long>& unread() const { return unread_; }
+  // Frames taken from the capture queue since the start.
+  long long received() const { return received_; }
+  // Why public chat is not translated now, if it is not.
+  PauseNotice pause_notice() const { return qm::pause_notice(s_, afk_, cap_paused_); }
   // The capture thread's time of its last decoded frame, nullopt without one.
   std::optional<double> last_ok() const;
-  // Tests put a scripted source of last_ok in place of the capture thread.
-  void set_last_ok_source(std::function<std::optional<double>()> source) { last_ok_source_ = std::move(source); }
 
-  // ---- queue poll and result intake ----
+  // ---- labels, filters and context ----
+  bool tab_shows(const Msg& m, std::optional<long long> index = std::nullopt) const;
+  OptContext context_for(const Msg* m, bool for_reply = false, bool include_self = false) const {
+    return qm::context_for(msgs_, s_, m, for_reply, include_self);
+  }
+  std::string type_color(int code, std::optional<long long> chan_index = std::nullopt) const;
+  std::string tab_title(const Json& tab) const;
+  std::string chan_label(const Msg& m) const;
+
+  // ---- tabs ----
+  // Makes tab index the active one and clears its unread count, saves, releases the held lines it
+  // shows, and tells the window (hooks.tab_selected).
+  void select_tab(long long index);
+  // Replaces the tab at index with tab, or appends it when index is none or past the end; then
+  // selects it (which saves).
+  void save_tab(std::optional<long long> index, const Json& tab);
+  // Removes the tab at index unless it is the only one, drops every unread count and selects the
+  // tab now at the active index, kept within the list.
+  void delete_tab(long long index);
+  // The key of the tab at index, and the index of the tab with key, while the program runs; they
+  // follow each tab through the additions and deletions above.
+  std::optional<TabKey> tab_key(std::size_t index);
+  std::optional<std::size_t> tab_index(TabKey key);
+
+  // ---- what the window keeps in the settings (each saves) ----
+  void set_lock(bool locked);
+  void set_mode(std::string mode);
+  void store_geometry(std::string geometry);
+  // The first-run panel was confirmed.
+  void mark_onboarded();
+  // The banner check ran on checked, a copy of the settings: its record of notices seen and of the
+  // support request said is taken over; saved when a banner was shown.
+  void keep_banner_record(const Settings& checked, bool shown);
+
+  // ---- settings windows ----
+  // The settings record shows look and sel from now on; the file keeps the look it held before
+  // the first preview until an update carrying the look is applied.
+  void preview_look(const Json& look, const Json& sel);
+  // Puts the look of the last save back; false when no preview was shown.
+  bool restore_saved_look();
+  // A saved settings change: every key of update replaces the one in the settings (whole values),
+  // the file is written, the text object follows ui_lang, and a cap switched off lifts the public
+  // pause. In demo mode an unset back-end stays the demo one, as at start, and is saved as "none".
+  void apply_settings_update(const Json& update);
+  // Builds the back-end afresh from the settings, its status "tr_check", and checks it once now
+  // on its own thread. A failure leaves the status alone, and an answer that comes after the
+  // back-end was replaced again is dropped.
+  void renew_translator();
+  // A new capture thread on the monitor setting in place of the running one; none in demo mode.
+  void restart_capture();
+  void stop_capture();
+  // Every message's reply suggestions go: they were made for another own language.
+  void forget_suggestions();
+
+  // ---- translation ----
+  // Hands a job to the translation worker.
+  void queue_job(TranslationJob job) { shared_->jobs->put(std::move(job)); }
+  // True when m was sent for translation.
+  bool translate_now(const MsgPtr& m);
+  // The resume button of the pause notice: the hourly cap starts afresh.
+  void resume_public();
+
+  // ---- queue poll and errors ----
   PollChanges poll_once();
   // Appends the failure being handled to errors.log; never fails.
   void _log_error() noexcept;
@@ -169,8 +215,21 @@ class ChatPipeline {
   void _log_error(const std::string& trace) noexcept;
   // Writes how often the entries that kept coming back came, once they have stopped.
   void flush_error_repeats() noexcept;
-  std::string _err_text(std::exception_ptr error) const { return err_text(error, *T()); }
-  MsgPtr _find_msg(long long id) const;
+
+ private:
+  friend struct ChatPipelineTestAccess;
+
+  TranslatorPtr _make_translator() const;
+  void set_T(TrPtr tr) { shared_->T.store(std::move(tr)); }
+  // Makes my() visible to the worker; the poll and applying settings call it.
+  void _publish_my();
+  // Writes the settings whole; in demo mode the stored translator stays what it was, and while a
+  // look preview is shown the file keeps the look of the last save.
+  void save_settings();
+  void _start_capture();
+  void _start_demo();
+  void _demo_feed(std::shared_ptr<const std::vector<DemoLine>> lines, std::size_t i);
+  void notify_pause_changed();
 
   // ---- control lines, message records, the chat log ----
   bool _accept(const ChatFrame& m, PollChanges& changes);
@@ -179,48 +238,12 @@ class ChatPipeline {
   void _log(const Msg& msg) noexcept;
 
   // ---- hold and pause rules ----
-  static std::string tr_key(const Msg& m);
-  bool tab_shows(const Msg& m, std::optional<long long> index = std::nullopt) const;
   bool should_translate(const Msg& m) const;
-  bool _always(const Msg& m) const;
   std::optional<MsgState> _hold_state(const Msg& m);
-  bool _pub_pause(const Msg& m);
-  void resume_public();
   void _translate_later();
   void _release(const std::vector<MsgPtr>& held);
-  // True when m was sent for translation.
-  bool translate_now(const MsgPtr& m);
   // Puts the "in" job of m on jobs, with its context.
   void _queue_in(const Msg& m);
-
-  // ---- conversation context ----
-  OptContext context_for(const Msg* m, bool for_reply = false, bool include_self = false) const {
-    return qm::context_for(msgs, s, m, for_reply, include_self);
-  }
-
-  // ---- labels and colours ----
-  std::string type_color(int code, std::optional<long long> chan_index = std::nullopt) const;
-  std::string tab_title(const Json& tab) const;
-  std::string chan_label(const Msg& m) const;
-
-  static constexpr std::size_t MAX_MSGS = 500;
-
-  // The state the Parts name as the application's own: the settings record, the messages
-  // (newest last, at most MAX_MSGS), the player's name, unread lines per tab index, frames
-  // received, the away status and the public-chat pause.
-  Settings s;
-  MsgList msgs;
-  std::string own_name;
-  std::map<long long, long long> unread;
-  long long received = 0;
-  bool afk = false;
-  std::vector<double> pub_times;
-  bool cap_paused = false;
-
- private:
-  void _start_demo();
-  void _demo_feed(std::shared_ptr<const std::vector<DemoLine>> lines, std::size_t i);
-  void notify_pause_changed();
 
   AppOptions options_;
   const bool demo_;
@@ -229,12 +252,25 @@ class ChatPipeline {
   std::unique_ptr<ErrorLog> error_log_;
   Scheduler after_;
   PipelineHooks hooks_;
-  bool demo_translator_ = false;  // "demo" was put in for "none" and is never saved
-  std::optional<std::pair<Json, Json>> saved_look_;  // look and sel of the file while s previews others
   std::shared_ptr<PipelineShared> shared_;
   std::shared_ptr<Queue<ChatFrame>> incoming_ = std::make_shared<Queue<ChatFrame>>();
   std::unique_ptr<CaptureThread> capture_;
-  std::function<std::optional<double>()> last_ok_source_;
+  std::function<std::optional<double>()> last_ok_source_;  // tests script last_ok with it
+
+  // The state the application keeps: the settings record, the messages, the player's name, unread
+  // lines per tab index with the tabs' keys, frames received, the away status and the public-chat
+  // pause.
+  Settings s_;
+  bool demo_translator_ = false;  // "demo" was put in for "none" and is never saved
+  std::optional<std::pair<Json, Json>> saved_look_;  // look and sel of the file while s_ previews others
+  MsgList msgs_;
+  std::string own_name_;
+  std::map<long long, long long> unread_;
+  TabKeys tab_keys_;
+  long long received_ = 0;
+  bool afk_ = false;
+  std::vector<double> pub_times_;
+  bool cap_paused_ = false;
 };
 
 }  // namespace qm

@@ -5,41 +5,30 @@
 
 namespace qm {
 
-bool ChatPipeline::tab_shows(const Msg& m, std::optional<long long> index) const { return qm::tab_shows(s, m, index); }
+bool ChatPipeline::tab_shows(const Msg& m, std::optional<long long> index) const { return qm::tab_shows(s_, m, index); }
 
-std::string ChatPipeline::tr_key(const Msg& m) { return qm::tr_key(m); }
-
-bool ChatPipeline::should_translate(const Msg& m) const { return qm::should_translate(m, s); }
-
-bool ChatPipeline::_always(const Msg& m) const { return always_translate(m, s); }
+bool ChatPipeline::should_translate(const Msg& m) const { return qm::should_translate(m, s_); }
 
 std::optional<MsgState> ChatPipeline::_hold_state(const Msg& m) {
   bool cap_reached = false;
   std::optional<MsgState> hold =
-      hold_state(m, s, demo_, tab_shows(m), PauseState{afk, cap_paused, pub_times}, clock_->now(), &cap_reached);
+      hold_state(m, s_, demo_, tab_shows(m), PauseState{afk_, cap_paused_, pub_times_}, clock_->now(), &cap_reached);
   if (cap_reached) notify_pause_changed();
   return hold;
 }
 
-bool ChatPipeline::_pub_pause(const Msg& m) {
-  bool cap_reached = false;
-  const bool paused = pub_pause(m, s, demo_, PauseState{afk, cap_paused, pub_times}, clock_->now(), &cap_reached);
-  if (cap_reached) notify_pause_changed();
-  return paused;
-}
-
 void ChatPipeline::resume_public() {
-  cap_paused = false;
-  pub_times.clear();
+  cap_paused_ = false;
+  pub_times_.clear();
   notify_pause_changed();
 }
 
-void ChatPipeline::_queue_in(const Msg& m) { jobs().put({JobKind::in, m.id, m.text, std::monostate{}, context_for(&m)}); }
+void ChatPipeline::_queue_in(const Msg& m) { queue_job({JobKind::in, m.id, m.text, std::monostate{}, context_for(&m)}); }
 
 void ChatPipeline::_translate_later() {
   if (!translator()->enabled()) return;
   std::vector<MsgPtr> later;
-  for (const MsgPtr& m : msgs)
+  for (const MsgPtr& m : msgs_)
     if (m->state == MsgState::later && tab_shows(*m)) later.push_back(m);
   _release(newest(later, LATER_ON_SWITCH));
 }

@@ -59,7 +59,7 @@ std::string chat_log_line(std::string_view datetime, std::string_view label, std
   return line;
 }
 
-bool ChatPipeline::_is_me(const std::string& sender) const { return is_me(own_name, sender); }
+bool ChatPipeline::_is_me(const std::string& sender) const { return is_me(own_name_, sender); }
 
 void ChatPipeline::_log(const Msg& msg) noexcept {
   try {
@@ -86,7 +86,7 @@ bool ChatPipeline::_accept(const ChatFrame& m, PollChanges& changes) {
       text = std::move(p->text);
     }
     if (!chan_name.empty()) {
-      Json& known = s["known_channels"];
+      Json& known = s_["known_channels"];
       if (!known.is_object()) known = Json::object();  // a hand-edited value reads as none known
       if (!known.contains(chan_name)) {
         known[chan_name] = chan_index.value_or(0);
@@ -112,8 +112,8 @@ bool ChatPipeline::_accept(const ChatFrame& m, PollChanges& changes) {
   if (m.text.find("|H") != std::string::npos) msg->links = link_colors(m.text);
   msg->lang = guess_lang(text);
 
-  msgs.push_back(msg);
-  while (msgs.size() > MAX_MSGS) msgs.pop_front();
+  msgs_.push_back(msg);
+  while (msgs_.size() > MAX_MSGS) msgs_.pop_front();
   _log(*msg);
 
   std::optional<std::string> original =
@@ -123,10 +123,10 @@ bool ChatPipeline::_accept(const ChatFrame& m, PollChanges& changes) {
     msg->state = MsgState::done;
   } else if (NO_TRANSLATE.contains(code) || (own && OUTGOING.contains(code)) || !has_letters(text)) {
     msg->state = MsgState::skip;
-  } else if (const std::string mine = my(); setting_bool(s, "skip_mine") && surely_mine(text, mine)) {
+  } else if (const std::string mine = my(); setting_bool(s_, "skip_mine") && surely_mine(text, mine)) {
     msg->state = MsgState::skip;
     msg->lang = mine;
-  } else if (translator()->enabled() && should_translate(*msg) && any_tab_shows(s, *msg)) {
+  } else if (translator()->enabled() && should_translate(*msg) && any_tab_shows(s_, *msg)) {
     if (std::optional<MsgState> hold = _hold_state(*msg)) {
       msg->state = *hold;
     } else {
@@ -136,10 +136,10 @@ bool ChatPipeline::_accept(const ChatFrame& m, PollChanges& changes) {
   }
 
   if (!own) {
-    const long long n_tabs = static_cast<long long>(setting_list(s, "tabs").size());
-    const long long active = setting_int(s, "active_tab");
+    const long long n_tabs = static_cast<long long>(setting_list(s_, "tabs").size());
+    const long long active = setting_int(s_, "active_tab");
     for (long long i = 0; i < n_tabs; ++i)
-      if (i != active && tab_shows(*msg, i)) ++unread[i];
+      if (i != active && tab_shows(*msg, i)) ++unread_[i];
   }
 
   if (!own && WHISPER_IN.contains(code)) changes.events.push_back({PipelineEvent::Kind::whisper_in, msg});
@@ -147,7 +147,7 @@ bool ChatPipeline::_accept(const ChatFrame& m, PollChanges& changes) {
 }
 
 std::string ChatPipeline::type_color(int code, std::optional<long long> chan_index) const {
-  return qm::type_color(s, code, chan_index);
+  return qm::type_color(s_, code, chan_index);
 }
 
 std::string ChatPipeline::tab_title(const Json& tab) const { return qm::tab_title(*T(), tab); }

@@ -33,7 +33,7 @@ bool ChatPipeline::_meta(const std::string& text, PollChanges& changes) {
       changes.events.push_back({PipelineEvent::Kind::overlay_show});
       return false;
     case MetaLine::Kind::ready:
-      own_name = std::move(line.value);
+      own_name_ = std::move(line.value);
       return false;
     case MetaLine::Kind::line: {
       PipelineEvent game_line{PipelineEvent::Kind::game_line};
@@ -42,12 +42,12 @@ bool ChatPipeline::_meta(const std::string& text, PollChanges& changes) {
       return false;
     }
     case MetaLine::Kind::afk: {
-      if (line.away == afk) return false;
-      afk = line.away;
+      if (line.away == afk_) return false;
+      afk_ = line.away;
       notify_pause_changed();
-      if (afk || !translator()->enabled()) return false;
+      if (afk_ || !translator()->enabled()) return false;
       std::vector<MsgPtr> held;
-      for (const MsgPtr& m : msgs)
+      for (const MsgPtr& m : msgs_)
         if (m->state == MsgState::paused && GUILD_CODES.contains(m->code)) held.push_back(m);
       held = newest(held, LATER_ON_SWITCH);
       if (held.empty()) return false;
@@ -62,17 +62,17 @@ bool ChatPipeline::_meta(const std::string& text, PollChanges& changes) {
         colours[key] = colour;  // a later pair replaces an earlier one in place
         plain[key] = colour;
       }
-      if (stored_colours(s) == plain) return false;
-      s["game_colors"] = std::move(colours);
+      if (stored_colours(s_) == plain) return false;
+      s_["game_colors"] = std::move(colours);
       save_settings();
       return true;
     }
     case MetaLine::Kind::channels: {
-      const auto it = s.find("known_channels");
-      Json known = it != s.end() && it->is_object() ? *it : Json::object();
+      const auto it = s_.find("known_channels");
+      Json known = it != s_.end() && it->is_object() ? *it : Json::object();
       for (const auto& [name, index] : line.channels) known[name] = index;
-      if (it == s.end() || *it != known) {
-        s["known_channels"] = std::move(known);
+      if (it == s_.end() || *it != known) {
+        s_["known_channels"] = std::move(known);
         save_settings();
       }
       return false;

@@ -5,7 +5,7 @@
 namespace qm {
 
 MsgPtr ChatPipeline::_find_msg(long long id) const {
-  for (const MsgPtr& m : msgs)
+  for (const MsgPtr& m : msgs_)
     if (m->id == id) return m;
   return nullptr;
 }
@@ -14,7 +14,7 @@ PollChanges ChatPipeline::poll_once() {
   _publish_my();
   PollChanges changes;
   while (std::optional<ChatFrame> frame = incoming_->try_get()) {
-    ++received;
+    ++received_;
     try {
       if (_accept(*frame, changes)) changes.chat_changed = true;
     } catch (...) {
@@ -22,7 +22,7 @@ PollChanges ChatPipeline::poll_once() {
     }
   }
 
-  while (std::optional<TranslationResult> r = results().try_get()) {
+  while (std::optional<TranslationResult> r = shared_->results->try_get()) {
     MsgPtr msg = _find_msg(r->ident);
     if (r->kind == JobKind::in && msg) {
       if (r->ok) {
@@ -32,8 +32,8 @@ PollChanges ChatPipeline::poll_once() {
         const bool has_text = value.translation && !value.translation->empty();
         msg->state = has_text ? MsgState::done : MsgState::skip;
         if (has_text) {
-          const long long n = setting_int(s, "n_tr", 0) + 1;
-          s["n_tr"] = n;
+          const long long n = setting_int(s_, "n_tr", 0) + 1;
+          s_["n_tr"] = n;
           if (n % 25 == 0 || n == DONATE_AFTER) save_settings();
         }
       } else {
@@ -57,7 +57,6 @@ PollChanges ChatPipeline::poll_once() {
       done.ident = r->ident;
       done.text = std::get<std::string>(r->value);
       done.ok = r->ok;
-      done.from_game = r->kind == JobKind::reply_game;
       changes.events.push_back(std::move(done));
     }
   }

@@ -1,6 +1,5 @@
 // The settings window's entry point, its services, and applying a saved settings change to the
 // running program without a restart (only capture exclusion waits for the next start).
-#include "app/setting_values.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/settings_form.h"
@@ -23,17 +22,12 @@ void Dialogs::make_transient(const std::string& window) {
 }
 
 void Dialogs::preview_look(const Json& look, const Json& sel) {
-  ChatPipeline& p = pipeline_;
-  p.begin_look_preview();
-  p.s["look"] = look;
-  p.s["sel"] = sel;
-  if (wiring_.show_look) wiring_.show_look(p.s["look"], p.s["sel"]);
+  pipeline_.preview_look(look, sel);
+  if (wiring_.show_look) wiring_.show_look();
 }
 
 void Dialogs::restore_look() {
-  ChatPipeline& p = pipeline_;
-  if (!p.restore_saved_look()) return;
-  if (wiring_.show_look) wiring_.show_look(p.s["look"], p.s["sel"]);
+  if (pipeline_.restore_saved_look() && wiring_.show_look) wiring_.show_look();
 }
 
 void Dialogs::switch_frame(bool framed) {
@@ -45,30 +39,18 @@ void Dialogs::switch_frame(bool framed) {
 
 void Dialogs::apply_settings(const Json& update) {
   ChatPipeline& p = pipeline_;
-  const SettingsChange change = settings_change(update, p.s, p.my());
-  p.merge_settings(update);
-  p.save_settings();
-  p.set_T(make_tr(setting_str(p.s, "ui_lang")));
-  p._publish_my();
+  const SettingsChange change = settings_change(update, p.settings(), p.my());
+  p.apply_settings_update(update);
   Appearance* looks = wiring_.appearance;
   if (looks) looks->_resolve_font();
-  p.install_translator(p._make_translator());
-  p.check_translator_soon();
-  if (change.frame_changed) switch_frame(setting_bool(p.s, "frame"));
+  p.renew_translator();
+  if (change.frame_changed) switch_frame(setting_bool(p.settings(), "frame"));
   if (wiring_.after)
     wiring_.after(300, [this] {
-      if (wiring_.appearance) wiring_.appearance->_set_noactivate(setting_bool(pipeline_.s, "no_focus"));
+      if (wiring_.appearance) wiring_.appearance->_set_noactivate(setting_bool(pipeline_.settings(), "no_focus"));
     }, "_set_noactivate");
-  if (change.restart_capture && p.capture()) {
-    p.stop_capture();
-    p._start_capture();
-  }
-  if (change.my_changed) {
-    for (const MsgPtr& m : p.msgs) {
-      m->suggestions.reset();
-      m->sugg_state = SuggState::none;
-    }
-  }
+  if (change.restart_capture) p.restart_capture();
+  if (change.my_changed) p.forget_suggestions();
   if (change.ui_changed) {
     // Closes every open dialog, the saving settings window among them.
     if (wiring_.build_all) wiring_.build_all();
@@ -81,7 +63,6 @@ void Dialogs::apply_settings(const Json& update) {
     reply->_maybe_suggest();
     reply->render_suggestions();
   }
-  if (setting_count(p.s, "pub_cap") == 0) p.cap_paused = false;
   window_._update_pause_bar();
   view_.render();
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/tab_keys.h"
 #include "base/json.h"
 #include "settings/i18n.h"
 #include "settings/settings_file.h"
 #include "tk/tk.h"
-#include "ui/view/tab_keys.h"
 
 namespace qm {
 

@@ -21,8 +21,8 @@ struct SettingsWiring {
   Appearance* appearance = nullptr;
   ReplyComposer* reply = nullptr;
   std::function<void()> build_all;  // destroys and builds the whole main window
-  // Shows the look of the settings record ("look" and "sel", passed too) on the main window.
-  std::function<void(const Json& look, const Json& sel)> show_look;
+  // Shows the look the settings record holds now on the main window.
+  std::function<void()> show_look;
   Scheduler after;
 };
 
@@ -46,7 +46,7 @@ class Dialogs : public DialogHost {
   void make_transient(const std::string& window) override;
   TrPtr T() const override { return pipeline_.T(); }
   std::string font_family() const override;
-  const Settings& settings() const override { return pipeline_.s; }
+  const Settings& settings() const override { return pipeline_.settings(); }
   std::string type_color(int code, std::optional<long long> chan_index = std::nullopt) const override {
     return pipeline_.type_color(code, chan_index);
   }

@@ -13,18 +13,14 @@ void Dialogs::open_tab_editor(std::optional<long long> index) {
   TabDialog::open(*this, at);
 }
 
-std::optional<TabKey> Dialogs::tab_key(std::size_t index) {
-  return view_.tab_keys().key_at(index, setting_list(pipeline_.s, "tabs").size());
-}
+std::optional<TabKey> Dialogs::tab_key(std::size_t index) { return pipeline_.tab_key(index); }
 
-std::optional<std::size_t> Dialogs::tab_index(TabKey key) {
-  return view_.tab_keys().index_of(key, setting_list(pipeline_.s, "tabs").size());
-}
+std::optional<std::size_t> Dialogs::tab_index(TabKey key) { return pipeline_.tab_index(key); }
 
 void Dialogs::save_tab(std::optional<std::size_t> index, Json tab) {
   std::optional<long long> at;
   if (index) at = static_cast<long long>(*index);
-  view_.save_tab(at, tab);
+  pipeline_.save_tab(at, tab);
 }
 
 }  // namespace qm

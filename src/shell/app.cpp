@@ -39,7 +39,7 @@ App::App(AppOptions options) : timers_(options.timers) {
   tk.call({"wm", "attributes", ".", "-topmost", true});
   tk.call({"wm", "attributes", ".", "-alpha", 1.0});
   tk.call({"wm", "minsize", ".", 300, 180});
-  if (!setting_bool(p.s, "frame")) {
+  if (!setting_bool(p.settings(), "frame")) {
     tk.call({"wm", "overrideredirect", ".", true});
   } else {
     after(50, [this] { window_->dark_title_bar("."); }, "dark_title_bar");
@@ -59,10 +59,10 @@ App::App(AppOptions options) : timers_(options.timers) {
   poll_job_ = after(POLL_MS, [this] { _poll(); }, "_poll");
   view_->start_status_tick();
   if (!p.demo()) window_->_check_update();
-  after(400, [this] { appearance_->_set_noactivate(setting_bool(pipeline_->s, "no_focus")); }, "_set_noactivate");
+  after(400, [this] { appearance_->_set_noactivate(setting_bool(pipeline_->settings(), "no_focus")); }, "_set_noactivate");
   tk.bind(".", "<FocusOut>", [this] { after(200, [this] { reply_->_refocus_check(); }, "_refocus_check"); }, {},
           true);
-  if (setting_bool(p.s, "exclude_capture"))
+  if (setting_bool(p.settings(), "exclude_capture"))
     after(300, [this] { appearance_->_exclude_from_capture(); }, "_exclude_from_capture");
 }
 
@@ -103,7 +103,7 @@ void App::wire() {
   settings.appearance = appearance_.get();
   settings.reply = reply_.get();
   settings.build_all = [this] { build_all(); };
-  settings.show_look = [this](const Json& look, const Json& sel) { appearance_->preview_look(look, sel); };
+  settings.show_look = [this] { appearance_->show_look(); };
   settings.after = [this](int ms, std::function<void()> fn, const std::string& where) {
     return after(ms, std::move(fn), where);
   };
@@ -118,6 +118,7 @@ void App::wire() {
   PipelineHooks hooks;
   hooks.sent_original = [this](const std::string& text) { return reply_->_sent_original(text); };
   hooks.pause_changed = [this] { window_->_update_pause_bar(); };
+  hooks.tab_selected = [this] { view_->tab_selected(); };
   pipeline_->set_hooks(std::move(hooks));
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/labels.h"
-#include "ui/view/tab_keys.h"
+#include "app/tab_keys.h"
 #include "dialogs/tab_record.h"
 #include "settings/tables.h"
 #include "support/json_text.h"

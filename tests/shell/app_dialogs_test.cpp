@@ -76,11 +76,11 @@ TEST_F(AppDialogsTest, PlusOpensANewTabWhoseSaveReachesTheTabBarAndTheFile) {
 }
 
 TEST_F(AppDialogsTest, AnEditorWhoseTabMovedUpSavesThatTab) {
-  app->view().save_tab(std::nullopt, {{"name", "Third"}, {"types", {7}}});
+  app->pipeline().save_tab(std::nullopt, {{"name", "Third"}, {"types", {7}}});
   app->dialogs().open_tab_editor(2);
   std::shared_ptr<TabDialog> ed = only_editor();
   ASSERT_TRUE(ed);
-  app->view().delete_tab(0);  // "Third" now stands at index 1
+  app->pipeline().delete_tab(0);  // "Third" now stands at index 1
   rename(*ed, "Guild only");
   press(find_text(ed->window(), app->pipeline().t("save")));
   EXPECT_EQ(saved_names(), (std::vector<std::string>{"Whisper", "Guild only"}));
@@ -88,7 +88,7 @@ TEST_F(AppDialogsTest, AnEditorWhoseTabMovedUpSavesThatTab) {
   app->dialogs().open_tab_editor(1);
   ed = only_editor();
   ASSERT_TRUE(ed);
-  app->view().delete_tab(1);
+  app->pipeline().delete_tab(1);
   rename(*ed, "Back again");
   press(find_text(ed->window(), app->pipeline().t("save")));
   EXPECT_EQ(saved_names(), (std::vector<std::string>{"Whisper", "Back again"})) << "its tab was gone: a new one";

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/x11/x11_platform.h"
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 #include "support/ollama_server.h"
 #include "support/strip_encoder.h"
@@ -38,9 +39,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 bool settled(App& app) {
-  for (const MsgPtr& m : app.pipeline().msgs)
+  for (const MsgPtr& m : app.pipeline().msgs())
     if (m->state == MsgState::pending) return false;
-  return !app.pipeline().msgs.empty();
+  return !app.pipeline().msgs().empty();
 }
 
 class AppEndToEnd : public ::testing::Test, public AppHarness {};
@@ -63,7 +64,7 @@ TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
   EXPECT_EQ(saved["known_channels"], (Json{{"Общий", 1}, {"Торговля", 2}, {"Поиск спутников", 4}}));
   EXPECT_EQ(saved["translator"], "none");
   EXPECT_EQ(read_file(data() / "settings.json").find("demo"), std::string::npos);
-  EXPECT_EQ(app->pipeline().own_name, "Bram");
+  EXPECT_EQ(ChatPipelineTestAccess::own_name(app->pipeline()), "Bram");
   ASSERT_TRUE(app->reply().target_ptr());
   EXPECT_EQ(app->reply().target_ptr()->sender, "Kristin");
 
@@ -73,7 +74,7 @@ TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
   EXPECT_EQ(kristin->translation, "Hi! Can you help me with the quest?");
   EXPECT_EQ(kristin->lang, "de");
   int done = 0;
-  for (const MsgPtr& m : app->pipeline().msgs) done += m->state == MsgState::done;
+  for (const MsgPtr& m : app->pipeline().msgs()) done += m->state == MsgState::done;
   EXPECT_GE(done, 4);
   EXPECT_EQ(app->pipeline().translator_status().key, "tr_demo");
 }
@@ -99,7 +100,7 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   o.timers = nullptr;
   o.translator_factory = [](const Settings& copy) { return make_translator(copy); };
   app = std::make_unique<App>(std::move(o));
-  ASSERT_TRUE(app->pipeline().capture());
+  ASSERT_TRUE(ChatPipelineTestAccess::capture(app->pipeline()));
 
   struct Line {
     int code;
@@ -129,17 +130,18 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
     SCOPED_TRACE(lines[i].text);
     window->show(frames[i], style, test::Edge::top, 30, 20, span);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (app->pipeline().received < static_cast<long long>(i + 1) && std::chrono::steady_clock::now() < deadline) {
+    while (app->pipeline().received() < static_cast<long long>(i + 1) && std::chrono::steady_clock::now() < deadline) {
       app->root().update();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_EQ(app->pipeline().received, static_cast<long long>(i + 1)) << "capture: " << app->pipeline().capture()->last_error();
+    ASSERT_EQ(app->pipeline().received(), static_cast<long long>(i + 1))
+        << "capture: " << ChatPipelineTestAccess::capture(app->pipeline())->last_error();
   }
   window->hide();
 
-  EXPECT_EQ(app->pipeline().own_name, "Bram");
-  EXPECT_EQ(app->pipeline().s["known_channels"], (Json{{"Handel", 2}, {"Suche", 5}}));
-  EXPECT_EQ(app->pipeline().s["game_colors"], (Json{{"7", "40ff40"}}));
+  EXPECT_EQ(ChatPipelineTestAccess::own_name(app->pipeline()), "Bram");
+  EXPECT_EQ(app->pipeline().settings().at("known_channels"), (Json{{"Handel", 2}, {"Suche", 5}}));
+  EXPECT_EQ(app->pipeline().settings().at("game_colors"), (Json{{"7", "40ff40"}}));
   const std::vector<std::string> log = lines_of(chat_log());
   ASSERT_EQ(log.size(), 4u) << chat_log();
   EXPECT_NE(log[0].find(" [2. Handel] Thrallson: Verkaufe [Leinenstoff] billig"), std::string::npos) << log[0];
@@ -147,10 +149,10 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   EXPECT_NE(log[2].find(" [Guild] Dwalin: Wer kommt mit in die Mine?"), std::string::npos) << log[2];
   EXPECT_NE(log[3].find(" [Say] Bram: Guten Abend zusammen"), std::string::npos) << log[3];
 
-  ASSERT_EQ(app->pipeline().msgs.size(), 4u);
-  EXPECT_EQ(app->pipeline().msgs[0]->links, (LinkColors{{"[Leinenstoff]", "#1eff00"}}));
-  EXPECT_TRUE(app->pipeline().msgs[3]->own);
-  EXPECT_EQ(app->reply().target_ptr(), app->pipeline().msgs[1]) << "the whisper became the reply target";
+  ASSERT_EQ(app->pipeline().msgs().size(), 4u);
+  EXPECT_EQ(app->pipeline().msgs()[0]->links, (LinkColors{{"[Leinenstoff]", "#1eff00"}}));
+  EXPECT_TRUE(app->pipeline().msgs()[3]->own);
+  EXPECT_EQ(app->reply().target_ptr(), app->pipeline().msgs()[1]) << "the whisper became the reply target";
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!settled(*app) && std::chrono::steady_clock::now() < deadline) {
@@ -158,7 +160,7 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   std::set<std::string> translations;
-  for (const MsgPtr& m : app->pipeline().msgs) {
+  for (const MsgPtr& m : app->pipeline().msgs()) {
     EXPECT_EQ(m->state, MsgState::done) << m->text << ": " << m->error;
     EXPECT_EQ(m->lang, "de");
     if (m->translation) translations.insert(*m->translation);
@@ -167,7 +169,7 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   const std::vector<std::string> bodies = ollama.bodies();
   ASSERT_EQ(bodies.size(), 4u);
   for (std::size_t i = 0; i < bodies.size(); ++i) {
-    EXPECT_NE(bodies[i].find(json_dump(app->pipeline().msgs[i]->text).substr(1, 10)), std::string::npos) << bodies[i];
+    EXPECT_NE(bodies[i].find(json_dump(app->pipeline().msgs()[i]->text).substr(1, 10)), std::string::npos) << bodies[i];
     EXPECT_NE(bodies[i].find("test-model"), std::string::npos);
   }
   EXPECT_EQ(app->pipeline().translator_status().key, "tr_ready");

@@ -19,6 +19,7 @@
 #include "settings/tables.h"
 #include "ui/appearance/looks.h"
 // Last: it brings Xlib's macros.
+#include "support/chat_pipeline_access.h"
 #include "support/app_on_x.h"
 
 namespace qm {
@@ -126,9 +127,9 @@ class AppLayers : public test::AppOnX {
 
   // Puts a chat message in, as the capture thread would, and draws it.
   MsgPtr say(const std::string& sender, const std::string& body, int code = 7) {
-    app->pipeline().incoming().put(frame(code, sender, body));
+    ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(code, sender, body));
     app->_poll_once();
-    return app->pipeline().msgs.empty() ? nullptr : app->pipeline().msgs.back();
+    return app->pipeline().msgs().empty() ? nullptr : app->pipeline().msgs().back();
   }
   // The text index of the first character of needle's first (or last) place in the chat view.
   std::string index_of(const std::string& needle, bool last = false) {
@@ -458,8 +459,9 @@ TEST_F(AppLayers, ALookInTheColourKeyIsDrawnInItsNearestOtherColour) {
     EXPECT_TRUE(shows(at, kStandIn)) << seen(at);
     EXPECT_FALSE(click_reaches_game(at.first, at.second));
     // Painted in the stand-in, the region still follows the next look.
-    app->appearance().preview_look(Json{{"feed", {{"color", kFeed}, {"op", 100}}}, {"panel", {{"color", kPanel}, {"op", 100}}}},
-                                   app->pipeline().s["sel"]);
+    const Json sel = app->pipeline().settings().at("sel");
+    app->dialogs().preview_look(Json{{"feed", {{"color", kFeed}, {"op", 100}}}, {"panel", {{"color", kPanel}, {"op", 100}}}},
+                                sel);
     EXPECT_TRUE(shows(at, c.feed_is_key ? feed_ : panel_)) << seen(at);
     EXPECT_EQ(log_entries(), 0) << error_log();
     app.reset();

@@ -8,6 +8,7 @@
 #include "dialogs/settings_dialog.h"
 #include "dialogs/tab_dialog.h"
 #include "settings/secret.h"
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 #include "support/fake_service.h"
 #include "support/tk_find.h"
@@ -88,7 +89,7 @@ TEST_F(AppSettingsTest, AnInterfaceLanguageRebuildsTheWindowAndSaveRunsToItsEnd)
   EXPECT_EQ(app->pipeline().T()->ui(), "de");
   const Tr de("de");
   EXPECT_EQ(tk().call({app->window().widgets().btn_mode, "cget", "-text"}), de("mode_full"));
-  EXPECT_EQ(app->pipeline().tab_title(app->pipeline().s["tabs"][0]), de("tab_all"));
+  EXPECT_EQ(app->pipeline().tab_title(app->pipeline().settings().at("tabs").at(0)), de("tab_all"));
   EXPECT_EQ(app->dialogs().dialogs().size(), 0u) << "the rebuild closed every dialog";
   EXPECT_TRUE(dlg->closed());
   EXPECT_TRUE(dlg->saved()) << "Save ran to its end";
@@ -98,7 +99,7 @@ TEST_F(AppSettingsTest, AnInterfaceLanguageRebuildsTheWindowAndSaveRunsToItsEnd)
 
 TEST_F(AppSettingsTest, TheLookPreviewShowsAtOnceNeverReachesTheFileAndCancelTakesItBack) {
   run_on();
-  const Json look = app->pipeline().s["look"];
+  const Json look = app->pipeline().settings().at("look");
   const std::string before_bg = first_tab_bg();
   const std::string file = settings_file();
   auto dlg = gear();
@@ -106,7 +107,7 @@ TEST_F(AppSettingsTest, TheLookPreviewShowsAtOnceNeverReachesTheFileAndCancelTak
   test::answer_color_chooser(tk(), "#336699");
   test::press(tk(), dlg->widgets().look_sw.at("feed"));
   dlg->look_scale("feed").set(30);
-  EXPECT_EQ(app->pipeline().s["look"]["feed"], (Json{{"color", "#336699"}, {"op", 30}}));
+  EXPECT_EQ(app->pipeline().settings().at("look").at("feed"), (Json{{"color", "#336699"}, {"op", 30}}));
   EXPECT_EQ(first_tab_bg(), "#336699") << "the main window shows it at once";
   EXPECT_EQ(settings_file(), file) << "nothing written";
 
@@ -115,7 +116,7 @@ TEST_F(AppSettingsTest, TheLookPreviewShowsAtOnceNeverReachesTheFileAndCancelTak
   EXPECT_NE(saved_settings()["geometry"], nullptr);
 
   cancel(*dlg);
-  EXPECT_EQ(app->pipeline().s["look"], look);
+  EXPECT_EQ(app->pipeline().settings().at("look"), look);
   EXPECT_EQ(first_tab_bg(), before_bg);
   EXPECT_EQ(saved_settings()["look"], look);
 
@@ -130,7 +131,7 @@ TEST_F(AppSettingsTest, TheLookPreviewShowsAtOnceNeverReachesTheFileAndCancelTak
   EXPECT_EQ(saved_look["feed"]["op"], 20);
   EXPECT_EQ(saved_look["panel"]["op"], 100) << "b's own look, not a's preview";
   cancel(*a);
-  EXPECT_EQ(app->pipeline().s["look"], saved_look) << "back to the look saved last, not a's opening one";
+  EXPECT_EQ(app->pipeline().settings().at("look"), saved_look) << "back to the look saved last, not a's opening one";
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
 
@@ -161,13 +162,13 @@ TEST_F(AppSettingsTest, AnOpenAICompatibleBackEndWithItsKeyServesTheNextTranslat
   EXPECT_TRUE(enc.starts_with("dpapi:")) << enc;
   EXPECT_EQ(unprotect(*platform, enc), "sk-e2e-secret-42");
   EXPECT_EQ(settings_file().find("sk-e2e-secret-42"), std::string::npos) << "only the protected key is written";
-  EXPECT_FALSE(app->pipeline().s.contains("openai_key")) << "the clear key lives in the back-end alone";
+  EXPECT_FALSE(app->pipeline().settings().contains("openai_key")) << "the clear key lives in the back-end alone";
 
-  app->pipeline().incoming().put(frame(3, "Kristin", "Hallo! Kannst du mir helfen?"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(3, "Kristin", "Hallo! Kannst du mir helfen?"));
   ASSERT_TRUE(poll_until([&] {
-    return !app->pipeline().msgs.empty() && app->pipeline().msgs.back()->state == MsgState::done;
+    return !app->pipeline().msgs().empty() && app->pipeline().msgs().back()->state == MsgState::done;
   })) << error_log();
-  EXPECT_EQ(app->pipeline().msgs.back()->translation, "Hello! Can you help me?");
+  EXPECT_EQ(app->pipeline().msgs().back()->translation, "Hello! Can you help me?");
   bool asked = false;
   for (const test::SeenRequest& r : service.requests()) {
     if (r.method != "POST") continue;
@@ -228,25 +229,25 @@ TEST_F(AppSettingsTest, AFailureWhileApplyingStaysInTheOpenWindowAndTheLog) {
 
 TEST_F(AppSettingsTest, AMonitorChangeRestartsTheCaptureAndAnUnchangedOneDoesNot) {
   run_on({{"monitor", 0}});
-  const CaptureThread* first = app->pipeline().capture();
+  const CaptureThread* first = ChatPipelineTestAccess::capture(app->pipeline());
   ASSERT_TRUE(first);
   auto dlg = gear();
   save(*dlg);
-  EXPECT_EQ(app->pipeline().capture(), first);
+  EXPECT_EQ(ChatPipelineTestAccess::capture(app->pipeline()), first);
   EXPECT_EQ(saved_settings()["monitor"], 0) << "all monitors together, kept";
   dlg = gear();
   test::type_into(tk(), dlg->widgets().mon, "2");
   save(*dlg);
-  EXPECT_NE(app->pipeline().capture(), first);
+  EXPECT_NE(ChatPipelineTestAccess::capture(app->pipeline()), first);
   EXPECT_EQ(saved_settings()["monitor"], 2);
 }
 
 TEST_F(AppSettingsTest, TheFrameSwitchesAtOnceAndTheOwnLanguageClearsSuggestions) {
   run_on();
-  app->pipeline().incoming().put(frame(3, "Kristin", "Hallo!"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(3, "Kristin", "Hallo!"));
   app->_poll_once();
-  ASSERT_FALSE(app->pipeline().msgs.empty());
-  const MsgPtr m = app->pipeline().msgs.back();
+  ASSERT_FALSE(app->pipeline().msgs().empty());
+  const MsgPtr m = app->pipeline().msgs().back();
   auto suggest = [&] {
     m->suggestions = std::vector<Suggestion>{{"Hi", "Hi"}};
     m->sugg_state = SuggState::done;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 
 #include "settings/secret.h"
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 
 namespace qm {
@@ -20,11 +21,11 @@ class AppTest : public ::testing::Test, public AppHarness {
  protected:
   // Accepts one frame through the poll, as the capture thread would deliver it.
   void feed(int code, const std::string& sender, const std::string& text) {
-    app->pipeline().incoming().put(frame(code, sender, text));
+    ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(code, sender, text));
     app->_poll_once();
   }
-  std::vector<TranslationJob> queued() { return app->pipeline().jobs().drain(); }
-  MsgPtr last() { return app->pipeline().msgs.back(); }
+  std::vector<TranslationJob> queued() { return ChatPipelineTestAccess::jobs(app->pipeline()).drain(); }
+  MsgPtr last() { return app->pipeline().msgs().back(); }
   // Without the worker and status threads, so that the tests see the jobs queued.
   App& start_quiet(bool demo = false) { return start(demo, false); }
 };
@@ -103,24 +104,24 @@ TEST_F(AppTest, PollArmedFirstAndCaptureExclusionOnlyWhenOn) {
 
 TEST_F(AppTest, PollLogsAFailedResultAndReArms) {
   start_quiet();
-  app->pipeline().results().put({JobKind::in, 999, std::string("no message has this id"), true});
+  ChatPipelineTestAccess::results(app->pipeline()).put({JobKind::in, 999, std::string("no message has this id"), true});
   advance(0.07);
   EXPECT_EQ(log_entries(), 0) << "a result whose message is gone is dropped without a trace";
   // A value of the wrong kind for an existing message fails the poll, which logs it and goes on.
   feed(20, "", "Dwalin приглашает вас в группу.");
   const long long id = last()->id;
-  app->pipeline().results().put({JobKind::in, id, std::string("not a TranslateInResult"), true});
-  app->pipeline().results().put({JobKind::in, id, TranslateInResult{"ok", std::nullopt}, true});
+  ChatPipelineTestAccess::results(app->pipeline()).put({JobKind::in, id, std::string("not a TranslateInResult"), true});
+  ChatPipelineTestAccess::results(app->pipeline()).put({JobKind::in, id, TranslateInResult{"ok", std::nullopt}, true});
   advance(0.06);
   EXPECT_EQ(log_entries(), 1);
   EXPECT_EQ(last()->state, MsgState::none) << "the result behind the failed one waits for the next poll";
   advance(0.06);
   EXPECT_EQ(last()->state, MsgState::done);
   advance(2.0);
-  const long long before = app->pipeline().received;
-  app->pipeline().incoming().put(frame(7, "Dwalin", "still polled"));
+  const long long before = app->pipeline().received();
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(7, "Dwalin", "still polled"));
   advance(0.06);
-  EXPECT_EQ(app->pipeline().received, before + 1) << "the poll keeps arming itself";
+  EXPECT_EQ(app->pipeline().received(), before + 1) << "the poll keeps arming itself";
 }
 
 TEST_F(AppTest, SuggestAndReplyResultsAndResultsForDroppedMessages) {
@@ -130,29 +131,32 @@ TEST_F(AppTest, SuggestAndReplyResultsAndResultsForDroppedMessages) {
   const std::vector<TranslationJob> jobs = queued();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].kind, JobKind::reply);
-  app->pipeline().results().put({JobKind::reply, jobs[0].ident + 1, std::string("not asked for"), true});
+  ChatPipelineTestAccess::results(app->pipeline())
+      .put({JobKind::reply, jobs[0].ident + 1, std::string("not asked for"), true});
   app->_poll_once();
   EXPECT_EQ(app->reply().last_clip(), "") << "a result no request waits for is dropped";
-  app->pipeline().results().put({JobKind::reply, jobs[0].ident, std::string("Hallo"), true});
+  ChatPipelineTestAccess::results(app->pipeline()).put({JobKind::reply, jobs[0].ident, std::string("Hallo"), true});
   app->_poll_once();
   EXPECT_EQ(app->reply().last_clip(), "Hallo") << "a reply result reaches the composer with no messages";
 
   feed(3, "Kira", "hallo");
   MsgPtr m = last();
   m->state = MsgState::done;
-  app->pipeline().results().put({JobKind::suggest, m->id, std::string("limit"), false});
+  ChatPipelineTestAccess::results(app->pipeline()).put({JobKind::suggest, m->id, std::string("limit"), false});
   app->_poll_once();
   EXPECT_EQ(m->sugg_state, SuggState::error);
   EXPECT_EQ(m->suggestions, std::vector<Suggestion>{});
   EXPECT_EQ(m->error, "limit");
   EXPECT_EQ(m->state, MsgState::done);
-  app->pipeline().results().put({JobKind::suggest, m->id, std::vector<Suggestion>{{"ja", "yes"}}, true});
+  ChatPipelineTestAccess::results(app->pipeline())
+      .put({JobKind::suggest, m->id, std::vector<Suggestion>{{"ja", "yes"}}, true});
   app->_poll_once();
   EXPECT_EQ(m->sugg_state, SuggState::done);
 
-  app->pipeline().results().put({JobKind::in, 123456789, TranslateInResult{"lost", std::nullopt}, true});
+  ChatPipelineTestAccess::results(app->pipeline())
+      .put({JobKind::in, 123456789, TranslateInResult{"lost", std::nullopt}, true});
   app->_poll_once();
-  EXPECT_FALSE(app->pipeline().s.contains("n_tr")) << "a result whose message is gone counts nothing";
+  EXPECT_FALSE(app->pipeline().settings().contains("n_tr")) << "a result whose message is gone counts nothing";
 }
 
 TEST_F(AppTest, FailuresInToolkitCallbacksAndTimersGoToTheErrorLog) {
@@ -168,18 +172,18 @@ TEST_F(AppTest, FailuresInToolkitCallbacksAndTimersGoToTheErrorLog) {
   EXPECT_NE(log.find("timer failed"), std::string::npos) << log;
   EXPECT_EQ(log_entries(), 2);
   feed(7, "Dwalin", "the program goes on");
-  EXPECT_EQ(app->pipeline().msgs.size(), 1u);
+  EXPECT_EQ(app->pipeline().msgs().size(), 1u);
 }
 
 TEST_F(AppTest, UnwritableErrorLogIsSwallowed) {
   start_quiet();
   std::filesystem::create_directories(data() / "errors.log");  // a folder where the file should be
   translator->on_enabled = []() -> bool { throw std::runtime_error("fails"); };
-  app->pipeline().incoming().put(frame(7, "Dwalin", "one"));
-  app->pipeline().incoming().put(frame(7, "Dwalin", "two"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(7, "Dwalin", "one"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(7, "Dwalin", "two"));
   EXPECT_NO_THROW(app->_poll());
-  EXPECT_EQ(app->pipeline().received, 2);
-  EXPECT_EQ(app->pipeline().msgs.size(), 2u);
+  EXPECT_EQ(app->pipeline().received(), 2);
+  EXPECT_EQ(app->pipeline().msgs().size(), 2u);
 }
 
 // ---- message intake ----
@@ -225,10 +229,10 @@ TEST_F(AppTest, OverlayLinesHideAndShow) {
 TEST_F(AppTest, PauseNoticeShowsTheCapWithAResumeButton) {
   start_quiet();
   Tk& tk = app->root();
-  app->pipeline().s["pub_cap"] = 1;
+  ChatPipelineTestAccess::settings(app->pipeline())["pub_cap"] = 1;
   feed(1, "Kira", "first");
   feed(1, "Kira", "second");
-  EXPECT_TRUE(app->pipeline().cap_paused);
+  EXPECT_TRUE(ChatPipelineTestAccess::cap_paused(app->pipeline()));
   EXPECT_EQ(tk.call({"winfo", "manager", app->window().widgets().pause_row}), "pack");
   std::vector<std::string> children = tk.call_list({"winfo", "children", app->window().widgets().pause_row});
   ASSERT_EQ(children.size(), 2u);
@@ -249,8 +253,8 @@ TEST_F(AppTest, PauseNoticeShowsTheCapWithAResumeButton) {
   tk.update();
   tk.call({"event", "generate", children[1], "<Button-1>"});
   tk.update();
-  EXPECT_FALSE(app->pipeline().cap_paused);
-  EXPECT_TRUE(app->pipeline().pub_times.empty());
+  EXPECT_FALSE(ChatPipelineTestAccess::cap_paused(app->pipeline()));
+  EXPECT_TRUE(ChatPipelineTestAccess::pub_times(app->pipeline()).empty());
   EXPECT_EQ(tk.call({"winfo", "manager", app->window().widgets().pause_row}), "");
   feed(1, "Kira", "third");
   EXPECT_EQ(last()->state, MsgState::pending);
@@ -258,11 +262,11 @@ TEST_F(AppTest, PauseNoticeShowsTheCapWithAResumeButton) {
 
 TEST_F(AppTest, SettingsChangeThatSwitchesTheCapOffLiftsThePause) {
   start_quiet();
-  app->pipeline().cap_paused = true;
+  ChatPipelineTestAccess::cap_paused(app->pipeline()) = true;
   app->window()._update_pause_bar();
   EXPECT_EQ(app->root().call({"winfo", "manager", app->window().widgets().pause_row}), "pack");
   app->dialogs().apply_settings({{"pub_cap", 0}});
-  EXPECT_FALSE(app->pipeline().cap_paused);
+  EXPECT_FALSE(ChatPipelineTestAccess::cap_paused(app->pipeline()));
   EXPECT_EQ(app->root().call({"winfo", "manager", app->window().widgets().pause_row}), "");
   EXPECT_EQ(saved_settings()["pub_cap"], 0);
 }
@@ -272,20 +276,20 @@ TEST_F(AppTest, SettingsChangeThatSwitchesTheCapOffLiftsThePause) {
 TEST_F(AppTest, DemoFeedTimingAndFrames) {
   start_quiet(true);
   advance(0.29);
-  EXPECT_EQ(app->pipeline().received, 0);
+  EXPECT_EQ(app->pipeline().received(), 0);
   advance(0.08);  // 370 ms: the first frame came at 300, the poll took it
-  EXPECT_EQ(app->pipeline().received, 1);
-  EXPECT_EQ(app->pipeline().own_name, "Bram");
+  EXPECT_EQ(app->pipeline().received(), 1);
+  EXPECT_EQ(ChatPipelineTestAccess::own_name(app->pipeline()), "Bram");
   advance(4.5);  // 4870 ms: frame 10 came at 4800
-  EXPECT_EQ(app->pipeline().received, 10);
+  EXPECT_EQ(app->pipeline().received(), 10);
   advance(1.0);
-  EXPECT_EQ(app->pipeline().received, 10) << "the feed ends after ten frames";
-  ASSERT_EQ(app->pipeline().msgs.size(), 8u);
-  EXPECT_EQ(app->pipeline().msgs[0]->chan_name, "Торговля");
-  EXPECT_EQ(app->pipeline().msgs[1]->chan_index, 1);
-  EXPECT_EQ(app->pipeline().msgs[5]->sender, "");
+  EXPECT_EQ(app->pipeline().received(), 10) << "the feed ends after ten frames";
+  ASSERT_EQ(app->pipeline().msgs().size(), 8u);
+  EXPECT_EQ(app->pipeline().msgs()[0]->chan_name, "Торговля");
+  EXPECT_EQ(app->pipeline().msgs()[1]->chan_index, 1);
+  EXPECT_EQ(app->pipeline().msgs()[5]->sender, "");
   EXPECT_EQ(app->reply().target_ptr()->sender, "Kristin");
-  for (const MsgPtr& m : app->pipeline().msgs) EXPECT_NE(m->state, MsgState::later) << "demo holds nothing";
+  for (const MsgPtr& m : app->pipeline().msgs()) EXPECT_NE(m->state, MsgState::later) << "demo holds nothing";
 }
 
 // ---- quitting ----

@@ -15,6 +15,7 @@
 #include "dialogs/tab_dialog.h"
 #include "dialogs/tr_channels_dialog.h"
 #include "settings/secret.h"
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 #include "support/fake_dialog_host.h"
 #include "support/json_text.h"
@@ -60,7 +61,8 @@ class Pictures {
     Json s = DEFAULTS();
     s["geometry"] = "480x400+200+150";
     const auto app = open(f, s);
-    for (const auto& [code, sender, text] : chat_lines()) app->pipeline().incoming().put(f.frame(code, sender, text));
+    for (const auto& [code, sender, text] : chat_lines())
+      ChatPipelineTestAccess::incoming(app->pipeline()).put(f.frame(code, sender, text));
     app->_poll_once();
     Tk& tk = app->root();
     let_draw(tk, 1200ms);  // the status tick draws the status line once a second
@@ -87,7 +89,8 @@ class Pictures {
         {1, "데피아즈단추노꾼", "이거 특성은 어디서 초기화 하나요?"},
         {1, "小龙", "有人一起去死亡矿井吗？这里怎么走"},
     };
-    for (const auto& [code, sender, text] : lines) app->pipeline().incoming().put(f.frame(code, sender, text));
+    for (const auto& [code, sender, text] : lines)
+      ChatPipelineTestAccess::incoming(app->pipeline()).put(f.frame(code, sender, text));
     app->_poll_once();
     let_draw(app->root(), 1200ms);
     area(app->root(), "cjk_lines.png", 40, 40, 520, 560);
@@ -108,7 +111,7 @@ class Pictures {
       s["look"]["panel"] = {{"color", "#17140f"}, {"op", 70}};
       const auto app = open(f, s);
       for (const auto& [code, sender, text] : chat_lines()) {
-        app->pipeline().incoming().put(f.frame(code, sender, text));
+        ChatPipelineTestAccess::incoming(app->pipeline()).put(f.frame(code, sender, text));
         app->_poll_once();
       }
       let_draw(app->root(), 1500ms);
@@ -135,7 +138,7 @@ class Pictures {
     tk.call({"wm", "geometry", ".", "420x660+40+40"});
     h.advance(6.0);
     MsgPtr ingvar;
-    for (const MsgPtr& m : app.pipeline().msgs)
+    for (const MsgPtr& m : app.pipeline().msgs())
       if (m->sender == "Ingvar") ingvar = m;
     auto settle = [&](const std::function<bool()>& pred) {
       return h.poll_until([&] {

@@ -2,6 +2,7 @@
 // fake clock whose timers the test runs by hand, and a back-end the test scripts.
 #pragma once
 #include "shell/app.h"
+#include "support/chat_pipeline_access.h"
 #include "support/pipeline_harness.h"
 
 namespace qm::test {
@@ -37,7 +38,7 @@ struct AppHarness : ProgramFixture {
   // An addon control line handed straight to the pipeline, and what it found handed on.
   bool meta(const std::string& text) {
     PollChanges changes;
-    const bool changed = app->pipeline()._meta(text, changes);
+    const bool changed = ChatPipelineTestAccess::meta(app->pipeline(), text, changes);
     app->hand_on(changes);
     return changed;
   }

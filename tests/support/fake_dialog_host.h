@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "app/labels.h"
+#include "app/tab_keys.h"
+#include "app/tabs.h"
 #include "dialogs/dialog.h"
 #include "platform/fake/fake_platform.h"
 #include "settings/secret.h"
-#include "ui/view/tab_keys.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
 #include "support/temp_dir.h"
-#include "ui/view/tab_model.h"
 
 namespace qm::test {
 

@@ -12,6 +12,7 @@
 #include "app/chat_pipeline.h"
 #include "base/exception_trace.h"
 #include "platform/fake/fake_platform.h"
+#include "support/chat_pipeline_access.h"
 #include "support/fake_time.h"
 #include "support/temp_dir.h"
 
@@ -141,7 +142,7 @@ struct PipelineHarness : ProgramFixture {
   }
   bool meta(const std::string& text) {
     changes = PollChanges{};
-    return pipe->_meta(text, changes);
+    return ChatPipelineTestAccess::meta(*pipe, text, changes);
   }
   void advance(double seconds) { advance_timers(seconds); }
 };

@@ -52,8 +52,9 @@ class Appearance {
   void _restyle_region(Region r);
   void _apply_sel();
   void _apply_look();
-  // The settings window's live preview: the looks in memory only, shown at once.
-  void preview_look(const Json& look, const Json& sel);
+  // The look and selection the settings hold now (a settings window's preview among them) shown
+  // on every region, the selection fill and the tab bar.
+  void show_look();
 
   // ---- back windows and colour-key holes ----
   void _sync_backs(bool force = false);

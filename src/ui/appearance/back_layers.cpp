@@ -11,7 +11,7 @@ void Appearance::make_layers() {
   BackWindowHooks hooks;
   hooks.region_roots = [this](Region r) { return _region_roots(r); };
   hooks.overlay_hidden = [this] { return overlay_.hidden(); };
-  hooks.exclude_capture = [this] { return setting_bool(pipeline_.s, "exclude_capture"); };
+  hooks.exclude_capture = [this] { return setting_bool(pipeline_.settings(), "exclude_capture"); };
   hooks.log_error = [this](const std::string& trace) { pipeline_._log_error(trace); };
   hooks.input.wheel = [this](long long delta) { return window_._wheel(delta); };
   hooks.input.click = [this](int x, int y) { _back_click(x, y); };
@@ -45,7 +45,7 @@ void Appearance::_check_compositor() {
   }
   if (present == layers_->translucency) return;
   layers_->translucency = present;
-  const RegionLooks looks = region_looks(pipeline_.s, color_lookup());
+  const RegionLooks looks = region_looks(pipeline_.settings(), color_lookup());
   // Only a look between 1 and 99 % shows differently.
   if (std::none_of(looks.begin(), looks.end(), [](const Look& l) { return l.op > 0 && l.op < 100; })) return;
   _apply_look();

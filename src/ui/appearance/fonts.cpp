@@ -49,14 +49,14 @@ void Appearance::_resolve_font() {
   } catch (const TclError&) {
     families.clear();  // no table: the fallback, and the miss is logged
   }
-  const FontChoice choice = resolve_font_family(pipeline_.s, families, interface_font());
+  const FontChoice choice = resolve_font_family(pipeline_.settings(), families, interface_font());
   set_interface_font(choice.family);
   if (!choice.found)
     pipeline_._log_error(font_fallback_message(choice.wanted, FONTS_LOADED, pipeline_.options().paths.fonts_dir));
 }
 
 WindowFonts Appearance::fonts() const {
-  return window_fonts(interface_font(), static_cast<int>(setting_font_size(pipeline_.s, "font_size")));
+  return window_fonts(interface_font(), static_cast<int>(setting_font_size(pipeline_.settings(), "font_size")));
 }
 
 bool Appearance::widget_exists(const std::string& path) {

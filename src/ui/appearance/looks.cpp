@@ -128,9 +128,4 @@ std::string selected_fill(const Look& sel, const Look& feed) {
   return blend(color_hex(sel.rgb), color_hex(feed.rgb), sel.op / 100.0);
 }
 
-void preview_look(Settings& s, const Json& look, const Json& sel) {
-  s["look"] = look;
-  s["sel"] = sel;
-}
-
 }  // namespace qm

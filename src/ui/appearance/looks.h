@@ -97,8 +97,4 @@ class BackgroundFamily {
 // empty (no fill) at opacity 0.
 std::string selected_fill(const Look& sel, const Look& feed);
 
-// The live preview of the settings window: the settings in memory take a copy of look and sel;
-// nothing is saved. The window then applies the looks, the selection fill and rebuilds the tabs.
-void preview_look(Settings& s, const Json& look, const Json& sel);
-
 }  // namespace qm

@@ -40,7 +40,7 @@ LayerSupport Appearance::layer_support() {
   return *layers_;
 }
 
-Look Appearance::_look(Region r) { return region_look(pipeline_.s, r, color_lookup()); }
+Look Appearance::_look(Region r) { return region_look(pipeline_.settings(), r, color_lookup()); }
 
 std::string Appearance::_region_bg(Region r) { return region_bg(_look(r), layer_support()); }
 
@@ -48,7 +48,7 @@ std::string Appearance::_region_bg(std::string_view region) {
   return _region_bg(region_named(region).value_or(Region::foot));
 }
 
-bool Appearance::_layered() { return is_layered(pipeline_.s, layer_support(), color_lookup()); }
+bool Appearance::_layered() { return is_layered(pipeline_.settings(), layer_support(), color_lookup()); }
 
 std::vector<std::string> Appearance::_region_roots(Region r) const {
   const WindowWidgets& w = window_.widgets();
@@ -82,7 +82,7 @@ void Appearance::_apply_sel() {
   if (!widget_exists(text)) return;
   const ColorNameLookup lookup = color_lookup();
   const std::string fill =
-      selected_fill(selection_look(pipeline_.s, lookup), stored_look(pipeline_.s, "feed", lookup));
+      selected_fill(selection_look(pipeline_.settings(), lookup), stored_look(pipeline_.settings(), "feed", lookup));
   tk_.call({text, "tag", "configure", "selected", "-background", fill});
 }
 
@@ -90,7 +90,7 @@ void Appearance::_apply_look() {
   Tk& tk = tk_;
   const ColorNameLookup lookup = color_lookup();
   if (!bg_family_) bg_family_.emplace();
-  for (std::string_view key : LOOK_KEYS) bg_family_->add(stored_look(pipeline_.s, key, lookup).color);
+  for (std::string_view key : LOOK_KEYS) bg_family_->add(stored_look(pipeline_.settings(), key, lookup).color);
   layers_.reset();  // a compositing manager may have come or gone since
   const bool layered = _layered();
   const WindowWidgets& w = window_.widgets();
@@ -100,11 +100,10 @@ void Appearance::_apply_look() {
   for (Region r : kRegions) _restyle_region(r);
   // The colour key: holes wherever CLEAR_KEY is drawn, from the next idle on.
   holes_->set_layered(layered);
-  backs_->_update_backs(region_looks(pipeline_.s, lookup), layer_support());
+  backs_->_update_backs(region_looks(pipeline_.settings(), lookup), layer_support());
 }
 
-void Appearance::preview_look(const Json& look, const Json& sel) {
-  qm::preview_look(pipeline_.s, look, sel);
+void Appearance::show_look() {
   _apply_look();
   _apply_sel();
   view_.rebuild_tabs();

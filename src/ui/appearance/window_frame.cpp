@@ -20,7 +20,7 @@ void apply_sizing(Tk& tk, const WindowSizing& sizing) {
 void Appearance::_apply_lock() {
   Tk& tk = tk_;
   const WindowWidgets& w = window_.widgets();
-  const LockLook look = lock_look(setting_bool(pipeline_.s, "locked", false));
+  const LockLook look = lock_look(setting_bool(pipeline_.settings(), "locked", false));
   set_flat_button_fg(tk, w.btn_lock, std::string(look.lock_fg));
   tk.call({w.handle, "configure", "-text", look.handle_text, "-cursor", look.handle_cursor});
   tk.call({w.grip, "configure", "-text", look.grip_text, "-cursor", look.grip_cursor});
@@ -37,19 +37,17 @@ void Appearance::_apply_lock() {
 }
 
 void Appearance::toggle_lock() {
-  pipeline_.s["locked"] = !setting_bool(pipeline_.s, "locked", false);
-  pipeline_.save_settings();
+  pipeline_.set_lock(!setting_bool(pipeline_.settings(), "locked", false));
   _apply_lock();
 }
 
 void Appearance::_update_mode_btn() {
-  tk_.call({window_.widgets().btn_mode, "configure", "-text", pipeline_.t(mode_button_key(pipeline_.s)), "-font",
+  tk_.call({window_.widgets().btn_mode, "configure", "-text", pipeline_.t(mode_button_key(pipeline_.settings())), "-font",
             tcl_list(font_words(fonts().mode))});
 }
 
 void Appearance::toggle_mode() {
-  pipeline_.s["mode"] = next_mode(pipeline_.s);
-  pipeline_.save_settings();
+  pipeline_.set_mode(next_mode(pipeline_.settings()));
   _update_mode_btn();
   view_.render();
 }
@@ -84,7 +82,7 @@ void Appearance::_drag_start(int x_root, int y_root) {
 }
 
 void Appearance::_drag_move(int x_root, int y_root) {
-  if (auto to = drag_move(drag_, x_root, y_root, setting_bool(pipeline_.s, "locked", false)))
+  if (auto to = drag_move(drag_, x_root, y_root, setting_bool(pipeline_.settings(), "locked", false)))
     tk_.call({"wm", "geometry", ".", *to});
 }
 
@@ -93,7 +91,7 @@ void Appearance::_resize_start(int x_root, int y_root) {
 }
 
 void Appearance::_resize_move(int x_root, int y_root) {
-  if (auto to = resize_move(resize_, x_root, y_root, setting_bool(pipeline_.s, "locked", false)))
+  if (auto to = resize_move(resize_, x_root, y_root, setting_bool(pipeline_.settings(), "locked", false)))
     tk_.call({"wm", "geometry", ".", *to});
 }
 
@@ -102,8 +100,7 @@ void Appearance::_remember_geometry() {
   // Tk reports a new size only once its idle round has applied it, and the release may come
   // before that round: the size of the last motion would be lost.
   tk_.call({"update", "idletasks"});
-  pipeline_.s["geometry"] = tk_.call({"wm", "geometry", "."});
-  pipeline_.save_settings();
+  pipeline_.store_geometry(tk_.call({"wm", "geometry", "."}));
 }
 
 void Appearance::quit() {

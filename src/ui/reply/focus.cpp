@@ -22,7 +22,7 @@ void ReplyComposer::_refocus_check() {
   } catch (...) {
     // A focus that cannot be asked for counts as lost.
   }
-  if (lost && hooks_.set_noactivate) hooks_.set_noactivate(setting_bool(pipeline_.s, "no_focus"));
+  if (lost && hooks_.set_noactivate) hooks_.set_noactivate(setting_bool(pipeline_.settings(), "no_focus"));
 }
 
 }  // namespace qm

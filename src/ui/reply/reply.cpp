@@ -10,7 +10,7 @@ namespace qm {
 
 ReplyEnv ReplyComposer::env(const Tr& T) const {
   const TranslatorPtr tr = pipeline_.translator();
-  return ReplyEnv{T, pipeline_.msgs, pipeline_.my(), tr && tr->enabled(), setting_bool(pipeline_.s, "reply_prefix")};
+  return ReplyEnv{T, pipeline_.msgs(), pipeline_.my(), tr && tr->enabled(), setting_bool(pipeline_.settings(), "reply_prefix")};
 }
 
 std::string ReplyComposer::entry_text() { return exists(w_.entry) ? tk_.call({w_.entry, "get"}) : std::string(); }
@@ -45,7 +45,7 @@ void ReplyComposer::start(ReplyRequest r) {
   show_result(pipeline_.t(busy_key(r.road)), MUTED, true);
   if (r.road == ReplyRoad::Entry && exists(w_.copy_btn))
     tk_.call({w_.copy_btn, "configure", "-bg", LINE, "-fg", MUTED});
-  pipeline_.jobs().put(reply_job(r, reply_context(r.context, pipeline_.msgs, pipeline_.s)));
+  pipeline_.queue_job(reply_job(r, reply_context(r.context, pipeline_.msgs(), pipeline_.settings())));
 }
 
 void ReplyComposer::_reply_done(long long ident, const std::string& value, bool ok) {
@@ -72,7 +72,7 @@ void ReplyComposer::apply(const ReplyOutcome& o) {
     if (exists(w_.again_btn) && tk.call({"winfo", "manager", w_.again_btn}).empty())
       tk.call({"pack", w_.again_btn, "-side", "right", "-before", w_.result_lbl});
     sent_.remember(o.line, o.wording);
-    if (!sugg_collapsed_ && setting_bool(pipeline_.s, "suggest", false)) {
+    if (!sugg_collapsed_ && setting_bool(pipeline_.settings(), "suggest", false)) {
       sugg_collapsed_ = true;
       fold_job_.cancel();
       fold_job_ = after_(10, [this] { render_suggestions(); }, "render_suggestions");
@@ -80,7 +80,7 @@ void ReplyComposer::apply(const ReplyOutcome& o) {
   }
   if (o.clear_entry && exists(w_.entry)) tk.call({w_.entry, "delete", 0, "end"});
   if (o.reset_no_activate) {
-    const bool no_focus = setting_bool(pipeline_.s, "no_focus");
+    const bool no_focus = setting_bool(pipeline_.settings(), "no_focus");
     if (hooks_.set_noactivate) hooks_.set_noactivate(no_focus);
     // The keyboard focus goes back to the window that had it before the entry took it.
     if (no_focus) pipeline_.platform().return_input_focus(window_id(tk, "."));
@@ -94,7 +94,7 @@ void ReplyComposer::apply(const ReplyOutcome& o) {
 
 void ReplyComposer::_reset_result() {
   result_job_ = AppTimer();
-  show_result(pipeline_.t(setting_bool(pipeline_.s, "show_entry", false) ? "hint" : "hint_tr"), MUTED, true);
+  show_result(pipeline_.t(setting_bool(pipeline_.settings(), "show_entry", false) ? "hint" : "hint_tr"), MUTED, true);
 }
 
 // Every line the program hands to the game passes here: pasted into the game's chat input, a line
@@ -108,7 +108,7 @@ void ReplyComposer::copy_again() {
 }
 
 void ReplyComposer::_beep(bool) {
-  if (!setting_bool(pipeline_.s, "beep")) return;
+  if (!setting_bool(pipeline_.settings(), "beep")) return;
   // X11 has one bell for success and failure.
   try {
     pipeline_.platform().beep();

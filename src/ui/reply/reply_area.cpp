@@ -57,7 +57,7 @@ void ReplyComposer::build(const std::string& rep) {
   w_.sugg_frame = rep + ".sugg";
   tk.call({"frame", w_.sugg_frame, "-bg", PANEL});
   tk.call({"pack", w_.sugg_frame, "-fill", "x", "-padx", 10});
-  const bool show_entry = setting_bool(pipeline_.s, "show_entry", false);
+  const bool show_entry = setting_bool(pipeline_.settings(), "show_entry", false);
   const std::string entry_row = rep + ".entryrow";
   tk.call({"frame", entry_row, "-bg", PANEL});
   if (show_entry) tk.call({"pack", entry_row, "-fill", "x", "-padx", 10, "-pady", tcl_list({"4", "4"})});

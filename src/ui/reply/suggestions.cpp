@@ -23,7 +23,7 @@ constexpr ToneButton TONE_ROW[] = {
 }  // namespace
 
 bool ReplyComposer::suggestions_active() const {
-  if (!st_.target || !setting_bool(pipeline_.s, "suggest", false)) return false;
+  if (!st_.target || !setting_bool(pipeline_.settings(), "suggest", false)) return false;
   const TranslatorPtr tr = pipeline_.translator();
   return tr && tr->enabled();
 }
@@ -34,7 +34,7 @@ void ReplyComposer::_maybe_suggest() {
   // Asked once per message, and only after the message itself is translated.
   if (m->sugg_state != SuggState::none || m->state == MsgState::pending) return;
   m->sugg_state = SuggState::pending;
-  pipeline_.jobs().put(
+  pipeline_.queue_job(
       TranslationJob{JobKind::suggest, m->id, m->text, JobExtra(_reply_lang()), pipeline_.context_for(m.get(), true)});
 }
 
@@ -46,9 +46,9 @@ void ReplyComposer::regen_suggestions(OptText tone) {
   if (m->suggestions)
     for (const Suggestion& o : *m->suggestions) avoid.push_back(o.reply);
   m->sugg_state = SuggState::pending;
-  pipeline_.jobs().put(TranslationJob{JobKind::suggest, m->id, m->text,
-                                      JobExtra(SuggestExtra{_reply_lang(), std::move(avoid), std::move(tone)}),
-                                      pipeline_.context_for(m.get(), true)});
+  pipeline_.queue_job(TranslationJob{JobKind::suggest, m->id, m->text,
+                                     JobExtra(SuggestExtra{_reply_lang(), std::move(avoid), std::move(tone)}),
+                                     pipeline_.context_for(m.get(), true)});
   render_suggestions();
 }
 

@@ -13,7 +13,6 @@
 #include "settings/tables.h"
 #include "tk/tk.h"
 #include "ui/view/reply_target.h"
-#include "ui/view/tab_keys.h"
 #include "ui/window/main_window.h"
 
 namespace qm {
@@ -36,11 +35,8 @@ class ChatView {
   void render();
   void rebuild_tabs();
   std::string _feed_bg() const { return window_.region_bg("feed"); }
-  void select_tab(long long index);
-  void save_tab(std::optional<long long> index, const Json& tab);
-  void delete_tab(long long index);
-  // Keys that follow each tab through the additions and deletions above.
-  TabKeys& tab_keys() { return tab_keys_; }
+  // Another tab became the active one: the view follows its newest line and draws it.
+  void tab_selected();
   // x_root, y_root of the right click.
   void message_menu(const Args& xy, long long id);
   void _tab_menu(const Args& xy, long long index);
@@ -81,7 +77,6 @@ class ChatView {
   // Colour and link tags configured in the chat view: tag name -> its colour.
   std::map<std::string, std::string> color_tags_, link_tags_;
   std::string msg_menu_, tab_menu_path_;
-  TabKeys tab_keys_;
   std::string link_key_ = "st_wait";
   std::string link_col_ = MUTED;
   double seen_addon_ = 0.0;

@@ -104,7 +104,7 @@ void ChatView::render() {
   if (!widget_exists(tk_, text) || !font_exists(tk_, "f_main")) return;
   Tk& tk = tk_;
   ViewState& v = *view_;
-  const Settings& s = pipeline_.s;
+  const Settings& s = pipeline_.settings();
   if (v.text_widget != text) {
     // A rebuilt window: its widget is empty and its tags are new.
     v.text_widget = text;
@@ -122,9 +122,9 @@ void ChatView::render() {
   const std::string top = yview.empty() ? "0.0" : yview[0];
 
   LayoutInput in;
-  for (const MsgPtr& m : pipeline_.msgs)
+  for (const MsgPtr& m : pipeline_.msgs())
     if (pipeline_.tab_shows(*m)) in.visible.push_back(m.get());
-  in.any_messages = !pipeline_.msgs.empty();
+  in.any_messages = !pipeline_.msgs().empty();
   in.target = reply_ ? reply_->target() : nullptr;
   in.full = setting_str(s, "mode") == "full";
   const TrPtr tr = pipeline_.T();

@@ -52,7 +52,7 @@ void ChatView::_render_status() {
   if (exists(tk, w.dot)) tk.call({w.dot, "configure", "-fg", link_col_});
   StatusInput in;
   in.link_key = link_key_;
-  in.received = pipeline_.received;
+  in.received = pipeline_.received();
   in.translator = pipeline_.translator_status();
   in.wheel_ok = window_.wheel_ok();
   in.hover_hint = window_.hover_hint();

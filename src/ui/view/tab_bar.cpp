@@ -1,5 +1,4 @@
-// The tab bar: one canvas per tab of the settings, then the "+" button; the tab menu; selecting,
-// saving and deleting tabs.
+// The tab bar: one canvas per tab of the settings, then the "+" button; the tab menu.
 #include "ui/view/chat_view.h"
 
 #include "base/pytext.h"
@@ -7,7 +6,6 @@
 #include "ui/view/tab_model.h"
 #include "ui/view/view_state.h"
 #include "ui/window/colors.h"
-#include "ui/window/interface_font.h"
 #include "ui/window/interface_font.h"
 #include "ui/window/widgets.h"
 
@@ -56,7 +54,7 @@ void ChatView::rebuild_tabs() {
   Tk& tk = tk_;
   ViewState& v = *view_;
   TabBarModel model =
-      tab_bar_model(*pipeline_.T(), pipeline_.s, pipeline_.unread, _feed_bg(), interface_font());
+      tab_bar_model(*pipeline_.T(), pipeline_.settings(), pipeline_.unread(), _feed_bg(), interface_font());
   // The poll asks for a rebuild after every change of the chat; most leave the bar as it is.
   if (v.tab_bar == tabbar && v.tabs && *v.tabs == model) return;
   // The same tabs with other counts or another active one are redrawn on their own canvases: a
@@ -91,7 +89,7 @@ void ChatView::rebuild_tabs() {
       }
       st.last_press_index = index;
       st.last_press_time = t;
-      select_tab(index);
+      pipeline_.select_tab(index);
     }, {"%t"});
     tk.bind(c, "<Button-3>", [this, index](const Args& xy) { _tab_menu(xy, index); }, {"%X", "%Y"});
     window_._tip(c, pipeline_.t("tip_tab"));
@@ -115,52 +113,23 @@ void ChatView::_tab_menu(const Args& xy, long long index) {
   const std::string& menu = tab_menu_path_;
   tk.call({"menu", menu, "-tearoff", 0, "-bg", PANEL, "-fg", TEXT, "-activebackground", LINE, "-activeforeground", TEXT,
            "-bd", 0});
-  for (const MenuItem& item : tab_menu_items(setting_list(pipeline_.s, "tabs").size())) {
+  for (const MenuItem& item : tab_menu_items(setting_list(pipeline_.settings(), "tabs").size())) {
     Callback cmd;
     if (item.action == MenuAction::tab_edit)
       cmd = [this, index] {
         if (open_tab_editor_) open_tab_editor_(index);
       };
     else
-      cmd = [this, index] { delete_tab(index); };
+      cmd = [this, index] { pipeline_.delete_tab(index); };
     tk.call({menu, "add", "command", "-label", menu_label(*pipeline_.T(), item), "-command", tk.command(cmd, menu, "tab menu")});
   }
   _popup(menu, xy);
 }
 
-void ChatView::select_tab(long long index) {
-  pipeline_.s["active_tab"] = index;
-  pipeline_.unread[index] = 0;
-  pipeline_.save_settings();
+void ChatView::tab_selected() {
   window_.set_follow(true);
-  pipeline_._translate_later();
   rebuild_tabs();
   render();
-}
-
-void ChatView::save_tab(std::optional<long long> index, const Json& tab) {
-  Settings& s = pipeline_.s;
-  if (!s.contains("tabs") || !s["tabs"].is_array()) s["tabs"] = Json::array();
-  Json& tabs = s["tabs"];
-  if (!index || *index < 0 || *index >= static_cast<long long>(tabs.size())) {
-    tabs.push_back(tab);
-    tab_keys_.appended(tabs.size());
-    index = static_cast<long long>(tabs.size()) - 1;
-  } else {
-    tabs[static_cast<std::size_t>(*index)] = tab;
-  }
-  select_tab(*index);
-}
-
-void ChatView::delete_tab(long long index) {
-  Settings& s = pipeline_.s;
-  if (!s.contains("tabs") || !s["tabs"].is_array()) return;
-  Json& tabs = s["tabs"];
-  if (tabs.size() <= 1 || index < 0 || index >= static_cast<long long>(tabs.size())) return;
-  tabs.erase(tabs.begin() + index);
-  tab_keys_.erased(static_cast<std::size_t>(index), tabs.size());
-  pipeline_.unread.clear();
-  select_tab(active_after_delete(setting_int(s, "active_tab"), tabs.size()));
 }
 
 }  // namespace qm

@@ -1,7 +1,5 @@
 #include "ui/view/tab_model.h"
 
-#include <algorithm>
-
 #include "app/labels.h"
 #include "settings/tables.h"
 
@@ -69,10 +67,6 @@ TabShape tab_shape(int text_width) {
   s.text_x = w / 2;
   s.text_y = h / 2 + 1;
   return s;
-}
-
-long long active_after_delete(long long active, std::size_t tabs_left) {
-  return std::max(0LL, std::min(active, static_cast<long long>(tabs_left) - 1));
 }
 
 }  // namespace qm

@@ -1,5 +1,5 @@
 // The tab bar as data: what each tab shows and how it is drawn, so that the widgets are rebuilt
-// only when this model changes, and the arithmetic of the tab shape and of deleting a tab.
+// only when this model changes, and the arithmetic of the tab shape.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -61,8 +61,5 @@ struct TabShape {
   bool operator==(const TabShape&) const = default;
 };
 TabShape tab_shape(int text_width);
-
-// The active index after a tab was removed: the old index clamped into the tabs left.
-long long active_after_delete(long long active, std::size_t tabs_left);
 
 }  // namespace qm

@@ -54,7 +54,7 @@ void MainWindow::_place_window() {
   } catch (...) {
     monitors.clear();  // the screen itself stands in
   }
-  const Settings& s = pipeline_.s;
+  const Settings& s = pipeline_.settings();
   const Json saved = s.contains("geometry") ? s["geometry"] : Json();
   tk.call({"wm", "geometry", ".", place_window_geometry(saved, sw, sh, monitors)});
 }
@@ -71,7 +71,7 @@ void MainWindow::build_all() {
     tk.bind("all", seq, [this](const Args& e) { return _wheel_anywhere(e); }, {"%W", "%X", "%Y", "%b", "%D"});
 
   _build_ui();
-  if (!setting_bool(pipeline_.s, "onboarded", false))
+  if (!setting_bool(pipeline_.settings(), "onboarded", false))
     onboard_job_ = after_(400, [this] { _show_onboarding(); }, "_show_onboarding");
 }
 

@@ -38,7 +38,7 @@ void MainWindow::_set_hint(const std::string& hint, const std::string& owner) {
 void MainWindow::_show_onboarding() {
   Tk& tk = tk_;
   const std::string& text = w_.text;
-  if (setting_bool(pipeline_.s, "onboarded", false) || text.empty() || tk.call_int({"winfo", "exists", text}) == 0)
+  if (setting_bool(pipeline_.settings(), "onboarded", false) || text.empty() || tk.call_int({"winfo", "exists", text}) == 0)
     return;
   const std::vector<std::string> fonts = tk.call_list({"font", "names"});
   auto font_of = [&fonts](const char* name) -> Words {
@@ -67,8 +67,7 @@ void MainWindow::_show_onboarding() {
   }
   const Words small = font_of("f_small");
   const std::string ok = wow_button(tk, panel, pipeline_.t("ob_ok"), [this, panel] {
-    pipeline_.s["onboarded"] = true;
-    pipeline_.save_settings();
+    pipeline_.mark_onboarded();
     tk_.call({"destroy", panel});
   }, small.empty() ? "" : "f_small", 10, 2);
   tk.call({"pack", ok, "-anchor", "e", "-padx", 12, "-pady", tcl_list({"6", "10"})});
@@ -80,7 +79,7 @@ void MainWindow::_check_update() {
   update_info_ = std::make_shared<UpdateSlot>();
   // The wait runs on the window's timers, so that a test's clock decides when the request goes
   // out; the request itself runs on a thread that owns what it uses.
-  after_(static_cast<int>(kUpdateDelay * 1000), [slot = update_info_, url = setting_str(pipeline_.s, "cloud_url", "")] {
+  after_(static_cast<int>(kUpdateDelay * 1000), [slot = update_info_, url = setting_str(pipeline_.settings(), "cloud_url", "")] {
     std::thread([slot, url] {
       try {
         if (auto info = fetch_update(url, VERSION)) slot->store(std::move(*info));
@@ -146,7 +145,7 @@ void MainWindow::_banner_open() {
   _hide_banner();
 }
 
-std::string MainWindow::donate_url() const { return qm::donate_url(setting_str(pipeline_.s, "ui_lang")); }
+std::string MainWindow::donate_url() const { return qm::donate_url(setting_str(pipeline_.settings(), "ui_lang")); }
 
 void MainWindow::_check_banners() {
   const TranslatorPtr tr = pipeline_.translator();
@@ -157,9 +156,11 @@ void MainWindow::_check_banners() {
   ctx.relay_status = quota.get();
   ctx.relay_active = dynamic_cast<const CloudTranslator*>(tr.get()) != nullptr;
   ctx.demo = pipeline_.demo();
-  const BannerDue due = check_banners(pipeline_.s, ctx);
+  // The check records what it shows in the settings it is given.
+  Settings checked = pipeline_.settings();
+  const BannerDue due = check_banners(checked, ctx);
+  pipeline_.keep_banner_record(checked, due.kind != BannerKind::None);
   if (due.kind == BannerKind::None) return;
-  pipeline_.save_settings();
   if (due.kind == BannerKind::Notice)
     show_banner(due.text);
   else

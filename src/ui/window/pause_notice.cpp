@@ -12,7 +12,7 @@ void MainWindow::_update_pause_bar() {
   if (pause_row.empty() || !tk_.call_int({"winfo", "exists", pause_row})) return;
   for (const std::string& child : tk_.call_list({"winfo", "children", pause_row})) tk_.call({"destroy", child});
 
-  const PauseNotice notice = pause_notice(pipeline_.s, pipeline_.afk, pipeline_.cap_paused);
+  const PauseNotice notice = pipeline_.pause_notice();
   if (notice.key.empty()) {
     tk_.call({"pack", "forget", pause_row});
     return;

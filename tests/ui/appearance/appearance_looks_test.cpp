@@ -173,22 +173,10 @@ TEST(Looks, SelectedFillLaysTheSelectionOverTheFeedColour) {
   EXPECT_EQ(selected_fill({"#2b2417", {0x2b, 0x24, 0x17}, 60}, {"#0c0b0a", {0x0c, 0x0b, 0x0a}, 60}), "#1f1a12");
 }
 
-TEST(Looks, PreviewChangesOnlyTheLooksInMemory) {
+TEST(Looks, APreviewedLookWithAClearFeedIsLayered) {
   Settings s = DEFAULTS();
-  s["geometry"] = "480x400+1+2";
-  const Settings before = s;
-  Json look = {{"panel", record("#112233", 80)}, {"feed", record("#445566", 0)}};
-  const Json sel = record("#778899", 40);
-  preview_look(s, look, sel);
-  look["panel"]["op"] = 1;  // the settings hold a copy
-  EXPECT_EQ(s["look"]["panel"], record("#112233", 80));
-  EXPECT_EQ(s["sel"], sel);
-  Settings rest = s, rest_before = before;
-  for (Settings* x : {&rest, &rest_before}) {
-    x->erase("look");
-    x->erase("sel");
-  }
-  EXPECT_EQ(rest, rest_before);
+  s["look"] = {{"panel", record("#112233", 80)}, {"feed", record("#445566", 0)}};
+  s["sel"] = record("#778899", 40);
   EXPECT_TRUE(is_layered(s, kFull));
   EXPECT_EQ(region_bg(region_look(s, Region::feed), kFull), CLEAR_KEY);
 }

@@ -8,6 +8,7 @@
 
 #include "base/pytext.h"
 #include "settings/error_log.h"
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 #include "support/fake_capture.h"
 #include "support/tk_find.h"
@@ -97,7 +98,7 @@ TEST_F(AppearanceTest, FontFamilyOfTheSettingReachesEveryWidget) {
     }
   }
   EXPECT_EQ(titles, 2);
-  EXPECT_EQ(app->pipeline().s["font_family"], "dejavu SANS") << "the setting keeps the user's spelling";
+  EXPECT_EQ(app->pipeline().settings().at("font_family"), "dejavu SANS") << "the setting keeps the user's spelling";
 }
 
 TEST_F(AppearanceTest, MissingFamilyKeepsTheFontAndLogsTheLineOnceAMinuteAtMost) {
@@ -119,7 +120,7 @@ TEST_F(AppearanceTest, MissingFamilyKeepsTheFontAndLogsTheLineOnceAMinuteAtMost)
                              "\n--- 2023-11-14 22:14:21 ---\nThe entry of 2023-11-14 22:13:20 came once more (its "
                              "numbers may differ), the last time at 2023-11-14 22:13:20.\n"
                              "\n--- 2023-11-14 22:14:21 ---\n" + line);
-  EXPECT_EQ(app->pipeline().s["font_family"], "Comic Sans [MS] $x");
+  EXPECT_EQ(app->pipeline().settings().at("font_family"), "Comic Sans [MS] $x");
 }
 
 TEST_F(AppearanceTest, FontSizesAndTheChatStylesInTheirOrder) {
@@ -132,7 +133,7 @@ TEST_F(AppearanceTest, FontSizesAndTheChatStylesInTheirOrder) {
   } cases[] = {{9, 9, 8, 7}, {11, 11, 9, 8}, {20, 20, 18, 17}, {"14", 14, 12, 11}, {"huge", 11, 9, 8}, {nullptr, 11, 9, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting.dump());
-    app->pipeline().s["font_size"] = c.setting;
+    ChatPipelineTestAccess::settings(app->pipeline())["font_size"] = c.setting;
     look()._apply_fonts();
     EXPECT_EQ(tk().call({"font", "configure", "f_main", "-size"}), std::to_string(c.main));
     EXPECT_EQ(tk().call({"font", "configure", "f_small", "-size"}), std::to_string(c.small));
@@ -156,7 +157,7 @@ TEST_F(AppearanceTest, FontSizesAndTheChatStylesInTheirOrder) {
 
 TEST_F(AppearanceTest, ColourStylesAreMadeAgainAfterAFontChange) {
   begin();
-  app->pipeline().incoming().put(frame(7, "Dwalin", "guild line"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(7, "Dwalin", "guild line"));
   app->_poll_once();
   const std::string tag = "c" + app->pipeline().type_color(7).substr(1);
   ASSERT_TRUE(app->view().color_tags().contains(tag));
@@ -198,7 +199,7 @@ TEST_F(AppearanceTest, LookRepaintsTheBackgroundsOfEachRegion) {
   begin(s);
   const Json saved_look = saved_settings()["look"];
   const ReplyWidgets& r = app->reply().widgets();
-  look().preview_look(look_of("#203040", 100, "#102030", 100), sel_of(SEL, 100));
+  app->dialogs().preview_look(look_of("#203040", 100, "#102030", 100), sel_of(SEL, 100));
   tk().update();
   EXPECT_EQ(cget(w().border, "-bg"), FRAME_OUT);
   EXPECT_EQ(cget(w().inner, "-bg"), FRAME_IN);
@@ -214,11 +215,11 @@ TEST_F(AppearanceTest, LookRepaintsTheBackgroundsOfEachRegion) {
   ASSERT_EQ(bar.size(), 3u) << "two tabs and +";
   for (const std::string& item : bar) EXPECT_EQ(cget(item, "-bg"), "#102030") << item;
   EXPECT_EQ(saved_settings()["look"], saved_look) << "a preview saves nothing";
-  EXPECT_EQ(app->pipeline().s["look"]["feed"]["color"], "#102030");
+  EXPECT_EQ(app->pipeline().settings().at("look").at("feed").at("color"), "#102030");
 
   // A look colour that some button happens to have makes it a background from then on.
-  look().preview_look(look_of(BTN_BG, 100, "#102030", 100), sel_of(SEL, 100));
-  look().preview_look(look_of("#223344", 100, "#102030", 100), sel_of(SEL, 100));
+  app->dialogs().preview_look(look_of(BTN_BG, 100, "#102030", 100), sel_of(SEL, 100));
+  app->dialogs().preview_look(look_of("#223344", 100, "#102030", 100), sel_of(SEL, 100));
   EXPECT_EQ(cget(r.copy_btn, "-bg"), "#223344");
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
@@ -237,7 +238,7 @@ TEST_F(AppearanceTest, SelectedMessageFill) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sel.dump());
-    look().preview_look(look_of(PANEL, 100, "#102030", 100), c.sel);
+    app->dialogs().preview_look(look_of(PANEL, 100, "#102030", 100), c.sel);
     EXPECT_EQ(tk().call({w().text, "tag", "cget", "selected", "-background"}), c.want);
   }
 }
@@ -258,7 +259,7 @@ TEST_F(AppearanceTest, ColourKeyHolesOnlyWhereThePlatformCutsThem) {
     platform->layers = c.holes;
     platform->compositor = c.compositor;
     if (!app) begin();
-    look().preview_look(look_of("#203040", 100, "#102030", c.feed_op), sel_of(SEL, 100));
+    app->dialogs().preview_look(look_of("#203040", 100, "#102030", c.feed_op), sel_of(SEL, 100));
     const std::string feed = c.hole ? CLEAR_KEY : "#102030";
     EXPECT_EQ(look()._region_bg(Region::feed), feed);
     EXPECT_EQ(app->window().region_bg("feed"), feed);
@@ -325,7 +326,7 @@ TEST_F(SeeThroughTest, HolesAreCutOnceAfterEachRedrawOnTheTickAndResetWhenTheLoo
 
   // A poll that adds a line redraws the chat view once, and the holes follow once.
   long before = cuts();
-  app->pipeline().incoming().put(frame(7, "Dwalin", "Wer kommt mit in die Mine?"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(7, "Dwalin", "Wer kommt mit in die Mine?"));
   app->_poll_once();
   tk().update();
   EXPECT_EQ(cuts(), before + 1);
@@ -337,11 +338,11 @@ TEST_F(SeeThroughTest, HolesAreCutOnceAfterEachRedrawOnTheTickAndResetWhenTheLoo
   advance(0.26);
   EXPECT_GE(cuts(), before + 1);
 
-  look().preview_look(look_of("#203040", 100, "#102030", 100), sel_of(SEL, 100));
+  app->dialogs().preview_look(look_of("#203040", 100, "#102030", 100), sel_of(SEL, 100));
   tk().update();
   EXPECT_EQ(count_calls("clear_key_holes ."), 1);
   before = cuts();
-  app->pipeline().incoming().put(frame(7, "Dwalin", "Noch jemand?"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(7, "Dwalin", "Noch jemand?"));
   app->_poll_once();
   advance(1.0);
   EXPECT_EQ(cuts(), before) << "an opaque window is not cut";
@@ -399,11 +400,11 @@ TEST_F(SeeThroughTest, ACompositorThatComesOrGoesIsFollowedWithinASecond) {
 TEST_F(SeeThroughTest, AClickOnTheFeedsBackWindowSelectsTheMessageWhoseTextIsThere) {
   begin_translucent();
   advance(0.1);
-  app->pipeline().incoming().put(frame(7, "Dwalin", "Wer kommt mit in die Mine?"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(7, "Dwalin", "Wer kommt mit in die Mine?"));
   app->_poll_once();
   tk().update();
   MsgPtr dwalin;
-  for (const MsgPtr& m : app->pipeline().msgs)
+  for (const MsgPtr& m : app->pipeline().msgs())
     if (m->sender == "Dwalin") dwalin = m;
   ASSERT_TRUE(dwalin);
 
@@ -569,7 +570,7 @@ TEST_F(AppearanceTest, LockButtonHandleGripAndModeButton) {
   look().toggle_mode();
   EXPECT_EQ(saved_settings()["mode"], "compact");
   EXPECT_EQ(cget(w().btn_mode, "-text"), app->pipeline().t("mode_compact"));
-  app->pipeline().s["mode"] = "tiny";
+  ChatPipelineTestAccess::settings(app->pipeline())["mode"] = "tiny";
   look()._update_mode_btn();
   EXPECT_EQ(cget(w().btn_mode, "-text"), app->pipeline().t("mode_compact"));
   look().toggle_mode();
@@ -584,7 +585,7 @@ TEST_F(AppearanceTest, CloseBoxQuitsAsTheCloseButtonDoes) {
   Json s = DEFAULTS();
   s["frame"] = true;
   begin(s, true);
-  ASSERT_TRUE(app->pipeline().capture());
+  ASSERT_TRUE(ChatPipelineTestAccess::capture(app->pipeline()));
   look()._drag_start(50, 50);
   look()._drag_move(80, 70);
   const std::string moved = geometry();
@@ -593,7 +594,8 @@ TEST_F(AppearanceTest, CloseBoxQuitsAsTheCloseButtonDoes) {
   tk().call({close});
   EXPECT_FALSE(tk().root_alive());
   EXPECT_EQ(saved_settings()["geometry"], moved);
-  EXPECT_TRUE(app->pipeline().capture()->wait_ended(5.0)) << "the capture thread was asked to stop";
+  EXPECT_TRUE(ChatPipelineTestAccess::capture(app->pipeline())->wait_ended(5.0))
+      << "the capture thread was asked to stop";
 }
 
 TEST_F(AppearanceTest, QuitWhileCollapsedKeepsTheFullGeometry) {

@@ -12,6 +12,7 @@
 
 #include "dialogs/settings_dialog.h"
 #include "dialogs/tab_dialog.h"
+#include "support/chat_pipeline_access.h"
 #include "support/strip_encoder.h"
 #include "support/strip_window.h"
 #include "ui/appearance/frame_math.h"
@@ -52,7 +53,7 @@ class AppearanceWm : public test::AppOnX {
     test::StripStyle style;
     style.block = 3;
     strip.show(test::frame_bytes(++seq_, 0, "QuillmotChat", text), style, test::Edge::top, 30, 20, 900);
-    EXPECT_TRUE(pump(then, 20s)) << text << ": " << app->pipeline().capture()->last_error();
+    EXPECT_TRUE(pump(then, 20s)) << text << ": " << ChatPipelineTestAccess::capture(app->pipeline())->last_error();
   }
 
   std::filesystem::path exe_;
@@ -233,7 +234,7 @@ TEST_F(AppearanceWm, HideAndShowLinesFromTheStripWithoutACompositor) {
   open_app(s, fake_clock);
   auto strip = test::StripWindow::open();
   ASSERT_TRUE(strip);
-  ASSERT_TRUE(app->pipeline().capture());
+  ASSERT_TRUE(ChatPipelineTestAccess::capture(app->pipeline()));
   const int cx = 300 + 240, cy = 300 + 200;
   EXPECT_FALSE(click_reaches_game(cx, cy)) << "the window takes the click while shown";
 

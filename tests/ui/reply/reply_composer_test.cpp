@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 #include "ui/window/main_window.h"
 // Last: it brings Xlib's macros.
@@ -55,14 +56,14 @@ class ReplyTest : public ::testing::Test, public AppHarness {
   }
   std::string label_of(const std::string& lbl) { return cget(lbl, "-text"); }
   MsgPtr feed(int code, const std::string& sender, const std::string& text) {
-    app->pipeline().incoming().put(frame(code, sender, text));
+    ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(code, sender, text));
     app->_poll_once();
-    return app->pipeline().msgs.empty() ? nullptr : app->pipeline().msgs.back();
+    return app->pipeline().msgs().empty() ? nullptr : app->pipeline().msgs().back();
   }
-  std::vector<TranslationJob> queued() { return app->pipeline().jobs().drain(); }
+  std::vector<TranslationJob> queued() { return ChatPipelineTestAccess::jobs(app->pipeline()).drain(); }
   // The worker's answer to a job, taken by the next poll.
   void answer(const TranslationJob& job, ResultValue value, bool ok = true) {
-    app->pipeline().results().put({job.kind, job.ident, std::move(value), ok});
+    ChatPipelineTestAccess::results(app->pipeline()).put({job.kind, job.ident, std::move(value), ok});
     app->_poll_once();
   }
   void type(const std::string& text) {
@@ -172,7 +173,7 @@ TEST_F(ReplyTest, TargetHeaderAndModeRow) {
   reply().set_reply_mode(ReplyMode::whisper);
   EXPECT_EQ(reply().reply_mode(), ReplyMode::chan) << "no target, no mode change";
   reply().click_message(guild);
-  app->pipeline().own_name = "Bram";
+  ChatPipelineTestAccess::own_name(app->pipeline()) = "Bram";
   reply().click_message(feed(1, "Bram", "my own line"));
   EXPECT_EQ(reply().target(), nullptr);
 
@@ -277,7 +278,7 @@ TEST_F(ReplyTest, EntryReplyGoesThroughTheModelIntoTheClipboard) {
   reply().do_reply();
   EXPECT_TRUE(queued().empty());
   EXPECT_EQ(clipboard(), "/g 123");
-  app->pipeline().s["reply_prefix"] = false;
+  ChatPipelineTestAccess::settings(app->pipeline())["reply_prefix"] = false;
   translator->on = false;
   type("hello");
   reply().do_reply();
@@ -365,7 +366,7 @@ TEST_F(ReplyTest, GameRequestsAndTheHintAfterTenSeconds) {
   EXPECT_EQ(label_of(w().result_lbl), "⚠ quota");
   EXPECT_EQ(calls_of("beep"), 4);
   EXPECT_FALSE(reply().result_reset_pending());
-  app->pipeline().s["beep"] = false;
+  ChatPipelineTestAccess::settings(app->pipeline())["beep"] = false;
   feed(TR_REQUEST, "c|9|2|Trade", "42");
   EXPECT_EQ(clipboard(), "/2 42");
   EXPECT_EQ(calls_of("beep"), 4);
@@ -550,7 +551,7 @@ TEST_F(ReplyTest, NoSuggestionsWhenOffOrWithoutATranslator) {
   reply().regen_suggestions("hint");
   EXPECT_TRUE(queued().empty());
   EXPECT_TRUE(children(w().sugg_frame).empty());
-  app->pipeline().s["suggest"] = true;
+  ChatPipelineTestAccess::settings(app->pipeline())["suggest"] = true;
   translator->on = false;
   reply().set_target(nullptr);
   reply().set_target(bob);
@@ -575,7 +576,7 @@ TEST_F(ReplyTest, AClickIntoTheEntryTakesTheFocusAndALostFocusGivesTheStyleBack)
   ASSERT_EQ(tk().call({"focus"}), "");
   reply()._refocus_check();
   EXPECT_EQ(noactivate, (std::vector<bool>{false, true})) << "the program lost the focus: the style comes back";
-  app->pipeline().s["no_focus"] = false;
+  ChatPipelineTestAccess::settings(app->pipeline())["no_focus"] = false;
   noactivate.clear();
   reply().set_target(msg_with_lang(7, "Bob", "hallo", "de"));
   type("42");
@@ -591,15 +592,16 @@ TEST_F(ReplyTest, OneChatViewRedrawPerPollOrEvent) {
   feed(7, "Bob", "hallo");
   int* renders = count_renders();
   for (int i = 0; i < 3; ++i)
-    app->pipeline().incoming().put(frame(3, "Whisperer" + std::to_string(i), "hallo " + std::to_string(i)));
+    ChatPipelineTestAccess::incoming(app->pipeline())
+        .put(frame(3, "Whisperer" + std::to_string(i), "hallo " + std::to_string(i)));
   app->_poll_once();
-  EXPECT_EQ(reply().target_ptr(), app->pipeline().msgs.back()) << "each whisper took the target in turn";
+  EXPECT_EQ(reply().target_ptr(), app->pipeline().msgs().back()) << "each whisper took the target in turn";
   tk().update();
   EXPECT_EQ(*renders, 1);
 
   // Outside a poll: a click picks a target, drawn once when the event is handled.
   *renders = 0;
-  const MsgPtr bob = app->pipeline().msgs.front();
+  const MsgPtr bob = app->pipeline().msgs().front();
   reply().click_message(bob);
   reply().set_reply_mode(ReplyMode::whisper);
   EXPECT_EQ(*renders, 0);
@@ -609,8 +611,8 @@ TEST_F(ReplyTest, OneChatViewRedrawPerPollOrEvent) {
 
   // A game request that retargets inside a poll with new lines: once.
   *renders = 0;
-  app->pipeline().incoming().put(frame(3, "Kira", "bist du da?"));
-  app->pipeline().incoming().put(frame(TR_REQUEST, "3|Whisperer1", "42"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(3, "Kira", "bist du da?"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(TR_REQUEST, "3|Whisperer1", "42"));
   app->_poll_once();
   tk().update();
   EXPECT_EQ(*renders, 1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/x11/x11_platform.h"
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 #include "support/ollama_server.h"
 #include "translation/factory.h"
@@ -38,9 +39,9 @@ class ReplyEndToEnd : public ::testing::Test, public AppHarness {
   std::string label() { return tk().call({w().result_lbl, "cget", "-text"}); }
   std::optional<std::string> clipboard() { return test::paste(tk(), dir); }
   MsgPtr feed(int code, const std::string& sender, const std::string& text) {
-    app->pipeline().incoming().put(frame(code, sender, text));
+    ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(code, sender, text));
     app->_poll_once();
-    return app->pipeline().msgs.empty() ? nullptr : app->pipeline().msgs.back();
+    return app->pipeline().msgs().empty() ? nullptr : app->pipeline().msgs().back();
   }
   void xdo(const std::string& args) {
     tk().call({"update"});
@@ -264,7 +265,7 @@ TEST_F(ReplyEndToEnd, DemoBackEndGivesAPartyTargetItsModeRowAndThreeChips) {
   xdo("mousemove 1900 1060");
   advance(6.0);
   MsgPtr ingvar;
-  for (const MsgPtr& m : app->pipeline().msgs)
+  for (const MsgPtr& m : app->pipeline().msgs())
     if (m->sender == "Ingvar") ingvar = m;
   ASSERT_TRUE(ingvar);
   ASSERT_TRUE(settle([&] { return ingvar->state == MsgState::done; }));

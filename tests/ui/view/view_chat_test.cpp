@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dialogs/tab_dialog.h"
+#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
 #include "support/tk_wait.h"
 #include "ui/view/status_model.h"
@@ -39,9 +40,9 @@ class ViewTest : public ::testing::Test, public AppHarness {
   Tk& tk() { return app->root(); }
   std::vector<std::weak_ptr<TabDialog>> editors() { return app->dialogs().dialogs().of_kind<TabDialog>(); }
   MsgPtr feed(int code, const std::string& sender, const std::string& text) {
-    app->pipeline().incoming().put(frame(code, sender, text));
+    ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(code, sender, text));
     app->_poll_once();
-    return app->pipeline().msgs.empty() ? nullptr : app->pipeline().msgs.back();
+    return app->pipeline().msgs().empty() ? nullptr : app->pipeline().msgs().back();
   }
 
   // What the widget holds: its text and the ranges of every tag that lies on some text.
@@ -108,13 +109,13 @@ class ViewTest : public ::testing::Test, public AppHarness {
 
 TEST_F(ViewTest, EditsLeaveTheSameTextAndTagsAsARewrite) {
   begin();
-  app->pipeline().own_name = "Bram";
+  ChatPipelineTestAccess::own_name(app->pipeline()) = "Bram";
   feed(7, "Ulf-Realm", "hallo [Linen Cloth] und [Linen Cloth Bag]");
-  app->pipeline().msgs.back()->links = {{"[Linen Cloth]", "#ffffff"}, {"[Linen Cloth Bag]", "#1eff00"}};
+  app->pipeline().msgs().back()->links = {{"[Linen Cloth]", "#ffffff"}, {"[Linen Cloth Bag]", "#1eff00"}};
   feed(3, "Mara-Realm", "wie gehts? \U0001F600 gut");
   feed(1, "Bram", "mine");
   feed(9, "Kel", "[2|Trade: City] WTS [Ore] (.*)");
-  app->pipeline().msgs.back()->links = {{"[Ore]", "#a335ee"}, {"(.*)", "#ff8000"}};
+  app->pipeline().msgs().back()->links = {{"[Ore]", "#a335ee"}, {"(.*)", "#ff8000"}};
   app->view().render();
   const auto full = contents();
   EXPECT_EQ(full, rewritten());
@@ -127,14 +128,14 @@ TEST_F(ViewTest, EditsLeaveTheSameTextAndTagsAsARewrite) {
     const auto edited = contents();
     EXPECT_EQ(edited, rewritten()) << what;
   };
-  step([&] { app->pipeline().msgs[0]->state = MsgState::done, app->pipeline().msgs[0]->translation = "hello [Linen Cloth Bag]"; }, "translation");
-  step([&] { app->reply().set_target(app->pipeline().msgs[1]); }, "target");
-  step([&] { app->pipeline().msgs[1]->state = MsgState::error, app->pipeline().msgs[1]->error = "boom"; }, "error line");
-  step([&] { app->pipeline().msgs[0]->state = MsgState::paused; }, "held");
+  step([&] { app->pipeline().msgs()[0]->state = MsgState::done, app->pipeline().msgs()[0]->translation = "hello [Linen Cloth Bag]"; }, "translation");
+  step([&] { app->reply().set_target(app->pipeline().msgs()[1]); }, "target");
+  step([&] { app->pipeline().msgs()[1]->state = MsgState::error, app->pipeline().msgs()[1]->error = "boom"; }, "error line");
+  step([&] { app->pipeline().msgs()[0]->state = MsgState::paused; }, "held");
   step([&] { feed(7, "Ulf-Realm", "one more"); }, "new line");
-  step([&] { app->pipeline().msgs.erase(app->pipeline().msgs.begin()); }, "oldest dropped");
+  step([&] { ChatPipelineTestAccess::msgs(app->pipeline()).pop_front(); }, "oldest dropped");
   step([&] { app->appearance().toggle_mode(); }, "compact");
-  step([&] { app->pipeline().msgs[0]->state = MsgState::pending; }, "compact mark");
+  step([&] { app->pipeline().msgs()[0]->state = MsgState::pending; }, "compact mark");
 
   EXPECT_EQ(tk().call({app->window().widgets().text, "cget", "-state"}), "disabled");
 }
@@ -145,13 +146,13 @@ TEST_F(ViewTest, MessageTagsAreBoundOncePerIdAndFreedWhenTheMessageLeaves) {
   feed(7, "Ulf", "two");
   app->view().render();
   // A guild target brings the reply area's mode buttons; the chat view's redraw binds nothing.
-  app->reply().set_target(app->pipeline().msgs[0]);
+  app->reply().set_target(app->pipeline().msgs()[0]);
   const std::size_t bound = tk().callback_count();
   app->view().render();
   app->view().render();
   EXPECT_EQ(tk().callback_count(), bound) << "redraws bind nothing again";
-  const std::string gone = "m" + std::to_string(app->pipeline().msgs[0]->id);
-  app->pipeline().msgs.pop_front();
+  const std::string gone = "m" + std::to_string(app->pipeline().msgs()[0]->id);
+  ChatPipelineTestAccess::msgs(app->pipeline()).pop_front();
   app->view().render();
   EXPECT_EQ(tk().callback_count(), bound - 3) << "click, double click and right click of the dropped line";
   EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "bind", gone}), "");
@@ -163,7 +164,7 @@ TEST_F(ViewTest, EmptyViewWaitsThenShowsTheEmptyTabText) {
   EXPECT_EQ(tk().call({app->window().widgets().text, "get", "1.0", "end-1c"}), app->pipeline().t("waiting"));
   EXPECT_EQ(first_of_tag("note"), "1.0");
   feed(7, "Ulf", "guild line");
-  app->view().select_tab(1);  // the whisper tab shows none of it
+  app->pipeline().select_tab(1);  // the whisper tab shows none of it
   EXPECT_EQ(tk().call({app->window().widgets().text, "get", "1.0", "end-1c"}), app->pipeline().t("tab_empty"));
 }
 
@@ -237,7 +238,7 @@ TEST_F(ViewTest, ClickSelectsDoubleClickWhispersHeldNoteTranslates) {
 
 TEST_F(ViewTest, MessageMenuItemsPerKind) {
   begin();
-  app->pipeline().own_name = "Bram";
+  ChatPipelineTestAccess::own_name(app->pipeline()) = "Bram";
   struct Case {
     int code;
     std::string sender;
@@ -324,11 +325,11 @@ TEST_F(ViewTest, TabFiltersAndUnreadCountsWhileLinesArrive) {
   feed(3, "Mara", "psst");
   feed(3, "Mara", "psst again");
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper  2"}));
-  app->pipeline().own_name = "Bram";
+  ChatPipelineTestAccess::own_name(app->pipeline()) = "Bram";
   feed(4, "Mara", "my answer");  // own lines are never unread
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper  2"}));
 
-  app->view().select_tab(1);
+  app->pipeline().select_tab(1);
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper"}));
   const std::string shown = tk().call({app->window().widgets().text, "get", "1.0", "end"});
   EXPECT_EQ(shown.find("guild line"), std::string::npos);
@@ -348,15 +349,15 @@ TEST_F(ViewTest, DeletingTabsKeepsTheActiveIndexClamped) {
   begin(false, s);
   feed(7, "Ulf", "guild");
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All  1", "Whisper", "C  1"}));
-  app->view().delete_tab(0);  // left of the active one: the tab that moves in becomes active
+  app->pipeline().delete_tab(0);  // left of the active one: the tab that moves in becomes active
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"Whisper", "C"}));
-  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 1);
-  EXPECT_TRUE(app->pipeline().unread.empty() || app->pipeline().unread == (std::map<long long, long long>{{1, 0}}));
-  app->view().delete_tab(1);  // the active last one
+  EXPECT_EQ(setting_int(app->pipeline().settings(), "active_tab"), 1);
+  EXPECT_TRUE(app->pipeline().unread().empty() || app->pipeline().unread() == (std::map<long long, long long>{{1, 0}}));
+  app->pipeline().delete_tab(1);  // the active last one
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"Whisper"}));
-  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 0);
-  app->view().delete_tab(0);  // the only tab stays
-  EXPECT_EQ(setting_list(app->pipeline().s, "tabs").size(), 1u);
+  EXPECT_EQ(setting_int(app->pipeline().settings(), "active_tab"), 0);
+  app->pipeline().delete_tab(0);  // the only tab stays
+  EXPECT_EQ(setting_list(app->pipeline().settings(), "tabs").size(), 1u);
   EXPECT_EQ(saved_settings()["tabs"].size(), 1u);
 
   app->view()._tab_menu({"100", "100"}, 0);
@@ -371,14 +372,14 @@ TEST_F(ViewTest, SavingATabMakesItActive) {
   tab["name"] = "Mine";
   tab["color"] = "#00ccff";
   tab["types"] = Json::array({3});
-  app->view().save_tab(std::nullopt, tab);
+  app->pipeline().save_tab(std::nullopt, tab);
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper  1", "Mine"}));
-  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 2);
+  EXPECT_EQ(setting_int(app->pipeline().settings(), "active_tab"), 2);
   EXPECT_EQ(saved_settings()["tabs"][2]["name"], "Mine");
   tab["name"] = "Renamed";
-  app->view().save_tab(0, tab);
+  app->pipeline().save_tab(0, tab);
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"Renamed", "Whisper  1", "Mine"}));
-  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 0);
+  EXPECT_EQ(setting_int(app->pipeline().settings(), "active_tab"), 0);
   // The active coloured tab draws its top line and title in its colour.
   const std::string c = tab_canvases()[0];
   std::vector<std::string> fills;
@@ -396,7 +397,7 @@ TEST_F(ViewTest, DoubleClickOnATabOpensTheEditorDespiteTheRebuild) {
   };
   const std::string all_at = centre(tab_canvases()[0]), whisper_at = centre(tab_canvases()[1]);
   xdo("mousemove " + whisper_at + " click 1");
-  ASSERT_TRUE(pump_until([&] { return setting_int(app->pipeline().s, "active_tab") == 1; }));
+  ASSERT_TRUE(pump_until([&] { return setting_int(app->pipeline().settings(), "active_tab") == 1; }));
   for (int i = 0; i < 10; ++i) tk().update();
   EXPECT_TRUE(editors().empty()) << "a single click only selects";
 
@@ -407,7 +408,7 @@ TEST_F(ViewTest, DoubleClickOnATabOpensTheEditorDespiteTheRebuild) {
   const std::shared_ptr<TabDialog> editor = editors()[0].lock();
   ASSERT_TRUE(editor);
   EXPECT_EQ(tk().call({editor->name_entry(), "get"}), "All") << "the editor of the tab pressed twice";
-  EXPECT_EQ(setting_int(app->pipeline().s, "active_tab"), 0);
+  EXPECT_EQ(setting_int(app->pipeline().settings(), "active_tab"), 0);
 }
 
 // ---- the status line ----
@@ -415,15 +416,15 @@ TEST_F(ViewTest, DoubleClickOnATabOpensTheEditorDespiteTheRebuild) {
 TEST_F(ViewTest, StatusLineStatesOverTime) {
   begin();
   std::optional<double> last_ok = 0.0;
-  app->pipeline().set_last_ok_source([&] { return last_ok; });
+  ChatPipelineTestAccess::set_last_ok_source(app->pipeline(), [&] { return last_ok; });
   auto label = [&] { return tk().call({app->window().widgets().status, "cget", "-text"}); };
   auto dot = [&] { return tk().call({app->window().widgets().dot, "cget", "-fg"}); };
-  app->pipeline().set_translator_status({"tr_ready", Json::object()});
+  ChatPipelineTestAccess::set_translator_status(app->pipeline(), {"tr_ready", Json::object()});
 
   advance(1.0);
   EXPECT_EQ(app->view().link_key(), "st_wait") << "never seen";
   EXPECT_EQ(dot(), WARN);
-  app->pipeline().received = 57;
+  ChatPipelineTestAccess::received(app->pipeline()) = 57;
   last_ok = clock->now() - 0.5;
   advance(1.0);
   EXPECT_EQ(label(), app->pipeline().t("st_ok") + " (57)" + std::string(STATUS_SEP) + app->pipeline().t("st_tr") + app->pipeline().t("tr_ready"));
@@ -451,7 +452,7 @@ TEST_F(ViewTest, StatusLineStatesOverTime) {
 
 TEST_F(ViewTest, DemoStatusIgnoresTheCaptureAndShowsTheUpdateOnce) {
   begin(true);
-  app->pipeline().set_last_ok_source([this] { return std::optional<double>(clock->now()); });
+  ChatPipelineTestAccess::set_last_ok_source(app->pipeline(), [this] { return std::optional<double>(clock->now()); });
   advance(1.1);
   EXPECT_EQ(app->view().link_key(), "st_demo");
   EXPECT_EQ(tk().call({app->window().widgets().dot, "cget", "-fg"}), WARN);

@@ -13,6 +13,7 @@
 #include <fontconfig/fontconfig.h>
 
 // Last: it brings Xlib's macros.
+#include "support/chat_pipeline_access.h"
 #include "support/app_on_x.h"
 
 namespace qm {
@@ -59,7 +60,7 @@ TEST_F(ViewCjk, JapaneseKoreanAndChineseLinesFindAFontThatDrawsThem) {
       {"ko", 1, "데피아즈단추노꾼", "이거 특성은 어디서 초기화 하나요?", "특"},
       {"zh", 1, "小龙", "有人一起去死亡矿井吗？这里怎么走", "这"},
   };
-  for (const auto& l : lines) app->pipeline().incoming().put(frame(l.code, l.sender, l.text));
+  for (const auto& l : lines) ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(l.code, l.sender, l.text));
   app->_poll_once();
   Tk& tk = app->root();
   ASSERT_TRUE(pump([&] { return tk.call({app->window().widgets().text, "search", "--", lines[2].text, "1.0"}) != ""; }));

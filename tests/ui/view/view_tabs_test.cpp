@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tabs.h"
 #include "settings/tables.h"
 
 namespace qm {

@@ -226,15 +226,15 @@ TEST_F(WindowTest, AButtonActsOnThePressNotOnTheRelease) {
   open();
   App& a = *app;
   event(a.window().widgets().btn_lock, "<ButtonRelease-1>");
-  EXPECT_FALSE(setting_bool(a.pipeline().s, "locked", false)) << "a release alone does nothing";
+  EXPECT_FALSE(setting_bool(a.pipeline().settings(), "locked", false)) << "a release alone does nothing";
   event(a.window().widgets().btn_lock, "<ButtonPress-1>");
-  EXPECT_TRUE(setting_bool(a.pipeline().s, "locked", false));
+  EXPECT_TRUE(setting_bool(a.pipeline().settings(), "locked", false));
   EXPECT_EQ(saved_settings()["locked"], true);
   EXPECT_EQ(cget(a.window().widgets().btn_lock, "-fg"), ACCENT);
   EXPECT_EQ(cget(a.window().widgets().handle, "-cursor"), "arrow");
 
   event(a.window().widgets().btn_mode, "<ButtonPress-1>");
-  EXPECT_EQ(a.pipeline().s["mode"], "compact");
+  EXPECT_EQ(a.pipeline().settings().at("mode"), "compact");
   EXPECT_EQ(cget(a.window().widgets().btn_mode, "-text"), a.pipeline().t("mode_compact"));
 }
 
@@ -433,7 +433,7 @@ TEST_F(WindowTest, RelayNoticeIsShownOnceAndWaitsWhileCollapsed) {
   event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
   a.window()._check_banners();
   EXPECT_FALSE(shown(a.window().widgets().banner));
-  EXPECT_EQ(a.pipeline().s["seen_notices"], Json::array()) << "not marked seen while it cannot be shown";
+  EXPECT_EQ(a.pipeline().settings().at("seen_notices"), Json::array()) << "not marked seen while it cannot be shown";
   event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
   a.window()._check_banners();
   ASSERT_TRUE(shown(a.window().widgets().banner));

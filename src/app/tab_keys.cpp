@@ -1,4 +1,4 @@
-#include "ui/view/tab_keys.h"
+#include "app/tab_keys.h"
 
 #include <algorithm>
 
