@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
+#include "support/chat_pipeline_access.h"
 
 namespace qm {
 namespace {

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
+#include "support/chat_pipeline_access.h"
+#include "support/chat_view_access.h"
+#include "support/reply_composer_access.h"
 
 #include "app/records.h"
 #include "platform/platform.h"
@@ -193,7 +195,7 @@ void render500(benchmark::State& state, bool full, bool rewrite) {
   RenderBench b(full);
   for (auto _ : state) {
     b.poll();
-    if (rewrite) b.app->view().forget_drawn();
+    if (rewrite) qm::ChatViewTestAccess::forget_drawn(b.app->view());
     b.app->view().render();
     b.app->root().call({"update", "idletasks"});
   }
@@ -225,7 +227,8 @@ void BM_PollTwentyWhispers(benchmark::State& state) {
     qm::ChatPipelineTestAccess::jobs(b.app->pipeline()).drain();
   }
   if (b.app->pipeline().msgs().size() != 500) state.SkipWithError("the view does not hold 500 messages");
-  if (!b.app->reply().target_ptr() || b.app->reply().target_ptr() != b.app->pipeline().msgs().back())
+  const qm::MsgPtr& target = qm::ReplyComposerTestAccess::target_ptr(b.app->reply());
+  if (!target || target != b.app->pipeline().msgs().back())
     state.SkipWithError("the newest whisper is not the reply target");
 }
 

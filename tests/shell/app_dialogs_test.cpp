@@ -6,6 +6,7 @@
 #include "dialogs/tab_dialog.h"
 #include "dialogs/tr_channels_dialog.h"
 #include "support/app_harness.h"
+#include "support/chat_view_access.h"
 #include "support/tk_wait.h"
 #include "ui/view/view_state.h"
 
@@ -72,7 +73,7 @@ TEST_F(AppDialogsTest, PlusOpensANewTabWhoseSaveReachesTheTabBarAndTheFile) {
   EXPECT_TRUE(editors().empty()) << "Save closes the editor";
   EXPECT_EQ(saved_names(), (std::vector<std::string>{"All", "Whisper", "Trade talk"}));
   EXPECT_EQ(saved_settings()["active_tab"], 2);
-  EXPECT_EQ(app->view().view_state().tab_canvases.size(), 3u) << "the bar shows the new tab";
+  EXPECT_EQ(ChatViewTestAccess::view_state(app->view()).tab_canvases.size(), 3u) << "the bar shows the new tab";
 }
 
 TEST_F(AppDialogsTest, AnEditorWhoseTabMovedUpSavesThatTab) {

@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "platform/x11/x11_platform.h"
-#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
+#include "support/chat_pipeline_access.h"
 #include "support/ollama_server.h"
+#include "support/reply_composer_access.h"
 #include "support/strip_encoder.h"
 #include "support/strip_window.h"
 #include "translation/factory.h"
@@ -65,11 +66,11 @@ TEST_F(AppEndToEnd, DemoFeedWithAFreshDataFolder) {
   EXPECT_EQ(saved["translator"], "none");
   EXPECT_EQ(read_file(data() / "settings.json").find("demo"), std::string::npos);
   EXPECT_EQ(ChatPipelineTestAccess::own_name(app->pipeline()), "Bram");
-  ASSERT_TRUE(app->reply().target_ptr());
-  EXPECT_EQ(app->reply().target_ptr()->sender, "Kristin");
+  ASSERT_TRUE(ReplyComposerTestAccess::target_ptr(app->reply()));
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply())->sender, "Kristin");
 
   ASSERT_TRUE(poll_until([&] { return settled(*app); })) << "translations did not arrive";
-  MsgPtr kristin = app->reply().target_ptr();
+  MsgPtr kristin = ReplyComposerTestAccess::target_ptr(app->reply());
   EXPECT_EQ(kristin->state, MsgState::done);
   EXPECT_EQ(kristin->translation, "Hi! Can you help me with the quest?");
   EXPECT_EQ(kristin->lang, "de");
@@ -152,7 +153,8 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   ASSERT_EQ(app->pipeline().msgs().size(), 4u);
   EXPECT_EQ(app->pipeline().msgs()[0]->links, (LinkColors{{"[Leinenstoff]", "#1eff00"}}));
   EXPECT_TRUE(app->pipeline().msgs()[3]->own);
-  EXPECT_EQ(app->reply().target_ptr(), app->pipeline().msgs()[1]) << "the whisper became the reply target";
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), app->pipeline().msgs()[1])
+      << "the whisper became the reply target";
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!settled(*app) && std::chrono::steady_clock::now() < deadline) {

@@ -19,8 +19,10 @@
 #include "settings/tables.h"
 #include "ui/appearance/looks.h"
 // Last: it brings Xlib's macros.
-#include "support/chat_pipeline_access.h"
 #include "support/app_on_x.h"
+#include "support/appearance_access.h"
+#include "support/chat_pipeline_access.h"
+#include "support/reply_composer_access.h"
 
 namespace qm {
 namespace {
@@ -182,7 +184,7 @@ class AppLayers : public test::AppOnX {
     return now;
   }
   const BackRecord* feed_back() {
-    for (const BackRecord& b : app->appearance().backs().plan().backs())
+    for (const BackRecord& b : AppearanceTestAccess::backs(app->appearance()).plan().backs())
       if (b.region == Region::feed) return &b;
     return nullptr;
   }
@@ -218,7 +220,7 @@ TEST_F(AppLayers, EmptyChatViewShowsTheTintTheGameOrItsColourByOpacityAndComposi
     EXPECT_TRUE(shows(head, panel_)) << seen(head) << " vs " << kPanel;
     EXPECT_EQ(feed_back() != nullptr, c.back);
     if (!c.compositor) {
-      EXPECT_TRUE(app->appearance().backs().empty());
+      EXPECT_TRUE(AppearanceTestAccess::backs(app->appearance()).empty());
     }
     EXPECT_EQ(click_reaches_game(empty.first, empty.second), c.click_goes);
     EXPECT_TRUE(near(x_->pixel(empty.first, empty.second), c.shown, c.slack)) << seen(empty) << " after the click";
@@ -322,23 +324,26 @@ TEST_F(AppLayers, AClickBesideAMessageSelectsItOnAnOpaqueAndOnATranslucentFeed) 
     for (const auto& at : {gap, right_of_line, padding}) EXPECT_TRUE(shows(at, feed_shown, 3)) << seen(at);
 
     const int presses = game_presses();
-    EXPECT_EQ(app->reply().target_ptr(), nullptr);
+    EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), nullptr);
     // Far enough apart in time that no two clicks make a double click, which whispers instead.
     auto click_at = [&](std::pair<int, int> at) {
       xdotool({"sleep", "0.7", "mousemove", std::to_string(at.first), std::to_string(at.second), "click", "1"});
     };
     click_at(gap);
-    ASSERT_TRUE(pump([&] { return app->reply().target_ptr() == first; })) << "the gap selects its message";
+    ASSERT_TRUE(pump([&] { return ReplyComposerTestAccess::target_ptr(app->reply()) == first; }))
+        << "the gap selects its message";
     click_at(right_of_line);
-    ASSERT_TRUE(pump([&] { return app->reply().target_ptr() == second; })) << "right of the line's end selects it";
+    ASSERT_TRUE(pump([&] { return ReplyComposerTestAccess::target_ptr(app->reply()) == second; }))
+        << "right of the line's end selects it";
     // A click on the selected message clears the target; had the click before it selected the
     // message too, the target would be set again.
     for (const auto& [nothing, where] : {std::pair{empty_point(), "below the last line"}, std::pair{padding, "in the padding"}}) {
       click_at(nothing);
       click_at(right_of_line);
-      ASSERT_TRUE(pump([&] { return app->reply().target_ptr() == nullptr; })) << "a click " << where << " selects nothing";
+      ASSERT_TRUE(pump([&] { return ReplyComposerTestAccess::target_ptr(app->reply()) == nullptr; }))
+          << "a click " << where << " selects nothing";
       click_at(right_of_line);
-      ASSERT_TRUE(pump([&] { return app->reply().target_ptr() == second; }));
+      ASSERT_TRUE(pump([&] { return ReplyComposerTestAccess::target_ptr(app->reply()) == second; }));
     }
     EXPECT_EQ(game_presses(), presses) << "the window took every click";
     EXPECT_EQ(log_entries(), 0) << error_log();
@@ -381,7 +386,7 @@ TEST_F(AppLayers, BackWindowsMoveWithTheWindowHoweverItMoves) {
       const auto head = head_point(), feed = empty_point();
       ASSERT_TRUE(shows(head, head_shown, 3)) << seen(head);
       ASSERT_TRUE(shows(feed, tint_, 3)) << seen(feed);
-      ASSERT_EQ(app->appearance().backs().plan().backs().size(), panel_op == 100 ? 1u : 3u);
+      ASSERT_EQ(AppearanceTestAccess::backs(app->appearance()).plan().backs().size(), panel_op == 100 ? 1u : 3u);
 
       // The window at its place moved by (x, y), with or without the chat area, and nothing left
       // where it was moved from, by (from_x, from_y); all at once: well before the once-a-second
@@ -477,7 +482,7 @@ TEST_F(AppLayers, ABackWindowDestroyedByAnotherClientComesBack) {
   ASSERT_TRUE(shows(empty, tint_, 3)) << seen(empty);
   ASSERT_TRUE(feed_back());
   const BackId first = feed_back()->id;
-  const auto back = x11::wrapper_window(tk(), app->appearance().backs().path_of(first));
+  const auto back = x11::wrapper_window(tk(), AppearanceTestAccess::backs(app->appearance()).path_of(first));
   ASSERT_TRUE(back);
   XDestroyWindow(x_->probe(), *back);
   XSync(x_->probe(), False);

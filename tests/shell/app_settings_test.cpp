@@ -8,9 +8,11 @@
 #include "dialogs/settings_dialog.h"
 #include "dialogs/tab_dialog.h"
 #include "settings/secret.h"
-#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
+#include "support/chat_pipeline_access.h"
+#include "support/chat_view_access.h"
 #include "support/fake_service.h"
+#include "support/main_window_access.h"
 #include "support/tk_find.h"
 #include "support/tk_wait.h"
 #include "translation/factory.h"
@@ -51,7 +53,7 @@ class AppSettingsTest : public ::testing::Test, public test::AppHarness {
   void save(const SettingsDialog& dlg) { press_text(dlg, "Save"); }
   void cancel(const SettingsDialog& dlg) { press_text(dlg, "Cancel"); }
   std::string first_tab_bg() {
-    const auto& tabs = app->view().view_state().tab_canvases;
+    const auto& tabs = ChatViewTestAccess::view_state(app->view()).tab_canvases;
     return tabs.empty() ? "" : tk().call({tabs[0], "cget", "-bg"});
   }
   std::string settings_file() { return read_file(data() / "settings.json"); }
@@ -61,11 +63,11 @@ TEST_F(AppSettingsTest, GearOpensTheWindowAndAFontSizeChangesTheChatViewWithoutA
   run_on();
   const auto dlg = gear();
   ASSERT_TRUE(dlg);
-  const int builds = app->window().build_count();
+  const int builds = MainWindowTestAccess::build_count(app->window());
   dlg->font_size_slider().set(15);
   save(*dlg);
   EXPECT_TRUE(windows().empty()) << "Save closes the window";
-  EXPECT_EQ(app->window().build_count(), builds) << "no rebuild for a font size";
+  EXPECT_EQ(MainWindowTestAccess::build_count(app->window()), builds) << "no rebuild for a font size";
   EXPECT_EQ(tk().call({"font", "configure", "f_main", "-size"}), "15");
   EXPECT_EQ(tk().call({"font", "configure", "f_small", "-size"}), "13");
   EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", "main", "-font"}), "f_main");
@@ -81,11 +83,11 @@ TEST_F(AppSettingsTest, AnInterfaceLanguageRebuildsTheWindowAndSaveRunsToItsEnd)
   const auto other = gear();  // a second settings window, left open
   const auto dlg = gear();
   ASSERT_TRUE(dlg && other);
-  const int builds = app->window().build_count();
+  const int builds = MainWindowTestAccess::build_count(app->window());
   const std::string menu = dlg->widgets().ui_menu;
   tk().call({menu + ".m", "invoke", "Deutsch"});
   save(*dlg);
-  EXPECT_EQ(app->window().build_count(), builds + 1);
+  EXPECT_EQ(MainWindowTestAccess::build_count(app->window()), builds + 1);
   EXPECT_EQ(app->pipeline().T()->ui(), "de");
   const Tr de("de");
   EXPECT_EQ(tk().call({app->window().widgets().btn_mode, "cget", "-text"}), de("mode_full"));

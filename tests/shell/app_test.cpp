@@ -8,8 +8,10 @@
 #include <condition_variable>
 
 #include "settings/secret.h"
-#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
+#include "support/appearance_access.h"
+#include "support/chat_pipeline_access.h"
+#include "support/reply_composer_access.h"
 
 namespace qm {
 namespace {
@@ -127,17 +129,18 @@ TEST_F(AppTest, PollLogsAFailedResultAndReArms) {
 TEST_F(AppTest, SuggestAndReplyResultsAndResultsForDroppedMessages) {
   start_quiet();
   app->root().call({app->reply().widgets().entry, "insert", 0, "hello"});
-  app->reply().do_reply();
+  ReplyComposerTestAccess::do_reply(app->reply());
   const std::vector<TranslationJob> jobs = queued();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].kind, JobKind::reply);
   ChatPipelineTestAccess::results(app->pipeline())
       .put({JobKind::reply, jobs[0].ident + 1, std::string("not asked for"), true});
   app->_poll_once();
-  EXPECT_EQ(app->reply().last_clip(), "") << "a result no request waits for is dropped";
+  EXPECT_EQ(ReplyComposerTestAccess::last_clip(app->reply()), "") << "a result no request waits for is dropped";
   ChatPipelineTestAccess::results(app->pipeline()).put({JobKind::reply, jobs[0].ident, std::string("Hallo"), true});
   app->_poll_once();
-  EXPECT_EQ(app->reply().last_clip(), "Hallo") << "a reply result reaches the composer with no messages";
+  EXPECT_EQ(ReplyComposerTestAccess::last_clip(app->reply()), "Hallo")
+      << "a reply result reaches the composer with no messages";
 
   feed(3, "Kira", "hallo");
   MsgPtr m = last();
@@ -192,19 +195,20 @@ TEST_F(AppTest, IncomingWhisperBecomesTheTargetUnlessPickedByHand) {
   start_quiet();
   feed(3, "さくら", "すみません");
   MsgPtr first = last();
-  EXPECT_EQ(app->reply().target_ptr(), first);
-  EXPECT_FALSE(app->reply().target_manual());
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), first);
+  EXPECT_FALSE(ReplyComposerTestAccess::target_manual(app->reply()));
   feed(3, "Kristin", "Hallo!");
-  EXPECT_EQ(app->reply().target_ptr(), last()) << "a newer whisper replaces an automatic whisper target";
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), last())
+      << "a newer whisper replaces an automatic whisper target";
   feed(7, "Dwalin", "guild");
   app->reply().set_target(last());
   feed(3, "Kira", "later whisper");
-  EXPECT_EQ(app->reply().target_ptr()->sender, "Dwalin") << "a target picked by hand stays";
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply())->sender, "Dwalin") << "a target picked by hand stays";
   app->reply().set_target(nullptr);
   feed(7, "Dwalin", "guild");
   app->reply().set_target(last(), false);
   feed(3, "Kira", "whisper");
-  EXPECT_EQ(app->reply().target_ptr()->sender, "Dwalin") << "a non-whisper target stays";
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply())->sender, "Dwalin") << "a non-whisper target stays";
 }
 
 // ---- control lines ----
@@ -212,12 +216,12 @@ TEST_F(AppTest, IncomingWhisperBecomesTheTargetUnlessPickedByHand) {
 TEST_F(AppTest, OverlayLinesHideAndShow) {
   start_quiet();
   EXPECT_FALSE(meta("overlay:hide"));
-  EXPECT_TRUE(app->appearance().overlay_hidden());
+  EXPECT_TRUE(AppearanceTestAccess::overlay_hidden(app->appearance()));
   advance(20.5);
-  EXPECT_FALSE(app->appearance().overlay_hidden()) << "shown again after 20 s";
+  EXPECT_FALSE(AppearanceTestAccess::overlay_hidden(app->appearance())) << "shown again after 20 s";
   meta("overlay:hide");
   EXPECT_FALSE(meta("overlay:show"));
-  EXPECT_FALSE(app->appearance().overlay_hidden());
+  EXPECT_FALSE(AppearanceTestAccess::overlay_hidden(app->appearance()));
   meta("line:off");
   EXPECT_EQ(app->reply().game_line(), std::nullopt);
   meta("line: prog ");
@@ -288,7 +292,7 @@ TEST_F(AppTest, DemoFeedTimingAndFrames) {
   EXPECT_EQ(app->pipeline().msgs()[0]->chan_name, "Торговля");
   EXPECT_EQ(app->pipeline().msgs()[1]->chan_index, 1);
   EXPECT_EQ(app->pipeline().msgs()[5]->sender, "");
-  EXPECT_EQ(app->reply().target_ptr()->sender, "Kristin");
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply())->sender, "Kristin");
   for (const MsgPtr& m : app->pipeline().msgs()) EXPECT_NE(m->state, MsgState::later) << "demo holds nothing";
 }
 

@@ -40,17 +40,8 @@ class Appearance {
   WindowFonts fonts() const;
 
   // ---- region looks ----
-  // What the window system offers for see-through regions, as the last _apply_look found it.
-  LayerSupport layer_support();
-  Look _look(Region r);
   std::string _region_bg(Region r);
   std::string _region_bg(std::string_view region);  // "head", "feed", "foot"; any other: foot
-  bool _layered();
-  std::vector<std::string> _region_roots(Region r) const;
-  // Repaints widget and everything below it whose background counts as a background.
-  void _restyle(const std::string& widget, const std::string& bg);
-  void _restyle_region(Region r);
-  void _apply_sel();
   void _apply_look();
   // The look and selection the settings hold now (a settings window's preview among them) shown
   // on every region, the selection fill and the tab bar.
@@ -58,11 +49,7 @@ class Appearance {
 
   // ---- back windows and colour-key holes ----
   void _sync_backs(bool force = false);
-  bool has_backs() const { return !backs_->empty(); }
   void destroy_backs();
-  // Button 1 on the feed's back window: the message under the pointer, as a click on its text
-  // in the chat view would select it.
-  void _back_click(int x_root, int y_root);
   // The main window was drawn anew or changed its size: the holes follow at idle.
   void request_hole_cut();
   // <Configure> inside the main window: the back windows and the holes follow.
@@ -70,23 +57,15 @@ class Appearance {
   // Run by the once-a-second tick: a compositing manager that came or went since the looks
   // were applied changes what a translucent look can show, so they are applied again.
   void _check_compositor();
-  const BackWindows& backs() const { return *backs_; }
   const KeyHoleCuts& holes() const { return *holes_; }
 
   // ---- window styles ----
-  std::optional<unsigned long> _hwnd();
   void _set_noactivate(bool on);
-  // The last no-activate change that was applied (false until one was).
-  bool noactivate() const { return noactivate_; }
   void _exclude_from_capture();
-  void _click_through(bool on);
   // One step of staying above other windows, for the once-a-second tick and whenever another
   // toplevel of the program appears: the program's dialogs and menus stay above the main window.
   // Nothing while hidden or while the main window holds the pointer grab (a posted menu of it).
   void _keep_on_top();
-  // <Map> of any widget: a toplevel of the program that appears (a dialog) is kept above the main
-  // window at once.
-  void _toplevel_mapped(const std::string& window);
   // Makes a dialog window transient for the main window; while the hide has withdrawn the main
   // window, only once it shows again (Tk would withdraw the dialog with it).
   void make_transient(const std::string& window);
@@ -109,11 +88,34 @@ class Appearance {
   void _overlay_show();
   // Run by every poll: the automatic show 20 s after a hide.
   void _overlay_poll();
-  bool overlay_hidden() const { return overlay_.hidden(); }
   // Hidden by withdrawing the window: nothing may map it again (a change of the frame) until shown.
   bool overlay_withdrawn() const { return overlay_.withdrawn(); }
 
  private:
+  friend struct AppearanceTestAccess;
+
+  // ---- region looks ----
+  // What the window system offers for see-through regions, as the last _apply_look found it.
+  LayerSupport layer_support();
+  Look _look(Region r);
+  bool _layered();
+  std::vector<std::string> _region_roots(Region r) const;
+  // Repaints widget and everything below it whose background counts as a background.
+  void _restyle(const std::string& widget, const std::string& bg);
+  void _restyle_region(Region r);
+  void _apply_sel();
+
+  // ---- back windows and window styles ----
+  bool has_backs() const { return !backs_->empty(); }
+  // Button 1 on the feed's back window: the message under the pointer, as a click on its text
+  // in the chat view would select it.
+  void _back_click(int x_root, int y_root);
+  std::optional<unsigned long> _hwnd();
+  void _click_through(bool on);
+  // <Map> of any widget: a toplevel of the program that appears (a dialog) is kept above the main
+  // window at once.
+  void _toplevel_mapped(const std::string& window);
+
   ColorNameLookup color_lookup();
   // The program's other toplevels: the mapped ones stay above the main window, the back windows
   // directly below it.

@@ -48,22 +48,13 @@ class ReplyComposer : public ReplyTarget {
 
   // ---- target, mode and language ----
   const Msg* target() const override { return st_.target.get(); }
-  const MsgPtr& target_ptr() const { return st_.target; }
   void set_target(MsgPtr m, bool manual = true, std::optional<ReplyMode> mode = std::nullopt) override;
-  // The target was picked by the user (not an incoming whisper).
-  bool target_manual() const { return st_.target_manual; }
   void click_message(const MsgPtr& m) override;
   void reply_whisper(const MsgPtr& m) override;
   bool _can_switch(const Msg* m) const override;
-  void set_reply_mode(ReplyMode mode);
   void _game_line(const std::string& key);
   void _update_target_label();
-  void _render_mode_row();
-  void set_reply_lang(OptText code);
   void _update_lang_btn();
-  OptText _reply_lang() const { return reply_lang(st_); }
-  ReplyMode reply_mode() const { return st_.mode; }
-  const OptText& reply_lang_choice() const { return st_.reply_lang; }
   const OptText& game_line() const { return st_.game_line; }
   // An incoming whisper becomes the target unless the user picked one by hand.
   void on_whisper_in(const MsgPtr& m);
@@ -73,36 +64,41 @@ class ReplyComposer : public ReplyTarget {
   void on_suggested(const MsgPtr& m);
 
   // ---- replies and the clipboard ----
-  void do_reply();
   // The worker's answer to the reply job whose ident is the request's id.
   void _reply_done(long long ident, const std::string& value, bool ok);
   void _tr_request(const std::string& sender_field, const std::string& text);
-  // A click on a suggestion chip.
-  void pick_suggestion(const Suggestion& s);
   void copy_again();
   void _to_clipboard(const std::string& text) override;
-  void _reset_result();
-  void _beep(bool ok);
   std::optional<std::string> _sent_original(const std::string& text) const { return sent_.original(text); }
-  const std::string& last_clip() const { return last_clip_; }
-  const SentLines& sent_lines() const { return sent_; }
-  // Requests still waiting for the model.
-  std::size_t waiting_replies() const { return ledger_.waiting(); }
-  // The pending timer that puts the hint back; for tests.
-  bool result_reset_pending() const { return result_job_.pending(); }
 
   // ---- suggestions ----
   void _maybe_suggest();
-  void regen_suggestions(OptText tone = std::nullopt);
   void render_suggestions();
-  void _regen_row(const std::string& f);
-  bool suggestions_folded() const { return sugg_collapsed_; }
 
   // ---- focus ----
-  void _focus_entry();
   void _refocus_check();
 
  private:
+  friend struct ReplyComposerTestAccess;
+
+  // ---- target, mode and language ----
+  void set_reply_mode(ReplyMode mode);
+  void _render_mode_row();
+  void set_reply_lang(OptText code);
+  OptText _reply_lang() const { return reply_lang(st_); }
+
+  // ---- replies and the clipboard ----
+  void do_reply();
+  // A click on a suggestion chip.
+  void pick_suggestion(const Suggestion& s);
+  void _reset_result();
+  void _beep(bool ok);
+
+  // ---- suggestions and focus ----
+  void regen_suggestions(OptText tone = std::nullopt);
+  void _regen_row(const std::string& f);
+  void _focus_entry();
+
   void _on_rep_resize(int width);
   ReplyEnv env(const Tr& T) const;
   // Opens r in the ledger and either queues its job or ends it at once.

@@ -34,32 +34,27 @@ class ChatView {
   // Brings the text widget to the layout of the active tab.
   void render();
   void rebuild_tabs();
-  std::string _feed_bg() const { return window_.region_bg("feed"); }
   // Another tab became the active one: the view follows its newest line and draws it.
   void tab_selected();
-  // x_root, y_root of the right click.
-  void message_menu(const Args& xy, long long id);
-  void _tab_menu(const Args& xy, long long index);
   // Colour and link tags are configured again when they are next used (the fonts changed).
   void forget_tag_looks();
 
   // ---- status line ----
   void start_status_tick();
-  void _status_tick();
   void _render_status();
   // Asked of the status tick besides the link state (the banner check, the update link).
   void set_tick_extra(std::function<void()> extra) { tick_extra_ = std::move(extra); }
-  const std::string& link_key() const { return link_key_; }
-
-  // For tests: what is drawn, and the menus last posted.
-  const ViewState& view_state() const { return *view_; }
-  // The next render writes the view and the tab bar afresh.
-  void forget_drawn();
-  const std::map<std::string, std::string>& color_tags() const { return color_tags_; }
-  const std::string& message_menu_path() const { return msg_menu_; }
-  const std::string& tab_menu_path() const { return tab_menu_path_; }
 
  private:
+  friend struct ChatViewTestAccess;
+
+  std::string _feed_bg() const { return window_.region_bg("feed"); }
+  // x_root, y_root of the right click.
+  void message_menu(const Args& xy, long long id);
+  void _tab_menu(const Args& xy, long long index);
+  void _status_tick();
+  // The next render writes the view and the tab bar afresh.
+  void forget_drawn();
   std::string _tab_widget(const std::string& parent, const TabView& tab);
   // Pops menu up at the screen position and leaves the pointer grab to Tk (see message_menu).
   void _popup(const std::string& menu, const Args& xy);

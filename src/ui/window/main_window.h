@@ -50,15 +50,12 @@ class MainWindow {
   void set_region_bg(std::function<std::string(std::string_view region)> fn) { region_bg_ = std::move(fn); }
   std::string region_bg(std::string_view region) const;
   const WindowWidgets& widgets() const { return w_; }
-  // Grows with every build; timers armed for one build check it before they touch its widgets.
-  int build_count() const { return build_count_; }
 
   void _place_window();
   // Destroys every widget of the window and builds them anew.
   void build_all();
   void set_window_icon(const std::string& window);
   void dark_title_bar(const std::string& window);
-  bool wheel_hover_enabled();
   bool wheel_ok() const { return wheel_ok_; }
 
   // ---- hover hints ----
@@ -70,10 +67,6 @@ class MainWindow {
 
   // ---- scrolling ----
   std::string _wheel(long long delta);
-  // Tk's %W %X %Y %b %D of a wheel event anywhere in the program.
-  std::string _wheel_anywhere(const Args& e);
-  // follow = the chat view's bottom edge shows the end (the second yview fraction above 0.995).
-  void _upd_follow();
   bool follow() const { return follow_; }
   void set_follow(bool on) { follow_ = on; }
 
@@ -85,23 +78,28 @@ class MainWindow {
   void set_collapsed(bool on);
 
   // ---- notices ----
-  void _show_onboarding();
   // Starts the update check (outside demo mode): the request runs on its own thread.
   void _check_update();
-  void _open_update();
-  void show_banner(const std::string& text, const std::string& link = "", const std::string& url = "");
-  void _hide_banner();
-  bool banner_shown() const;
-  void _banner_open();
   std::string donate_url() const;
   void _check_banners();
   void _update_pause_bar();
   // Set at most once by the update check's thread.
   const std::shared_ptr<UpdateSlot>& update_info() const { return update_info_; }
-  // Tests hand in a finding without a check.
-  void set_update_info(std::shared_ptr<UpdateSlot> slot) { update_info_ = std::move(slot); }
 
  private:
+  friend struct MainWindowTestAccess;
+
+  bool wheel_hover_enabled();
+  // Tk's %W %X %Y %b %D of a wheel event anywhere in the program.
+  std::string _wheel_anywhere(const Args& e);
+  // follow = the chat view's bottom edge shows the end (the second yview fraction above 0.995).
+  void _upd_follow();
+  void _show_onboarding();
+  void _open_update();
+  void show_banner(const std::string& text, const std::string& link = "", const std::string& url = "");
+  void _hide_banner();
+  bool banner_shown() const;
+  void _banner_open();
   void _build_ui();
   std::string _round_arrow(const std::string& parent, const std::string& kind);
   void follow_later(int ms);

@@ -8,9 +8,13 @@
 
 #include "base/pytext.h"
 #include "settings/error_log.h"
-#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
+#include "support/appearance_access.h"
+#include "support/chat_pipeline_access.h"
+#include "support/chat_view_access.h"
 #include "support/fake_capture.h"
+#include "support/main_window_access.h"
+#include "support/reply_composer_access.h"
 #include "support/tk_find.h"
 #include "ui/window/colors.h"
 #include "ui/window/interface_font.h"
@@ -160,7 +164,7 @@ TEST_F(AppearanceTest, ColourStylesAreMadeAgainAfterAFontChange) {
   ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(7, "Dwalin", "guild line"));
   app->_poll_once();
   const std::string tag = "c" + app->pipeline().type_color(7).substr(1);
-  ASSERT_TRUE(app->view().color_tags().contains(tag));
+  ASSERT_TRUE(ChatViewTestAccess::color_tags(app->view()).contains(tag));
   EXPECT_EQ(tk().call({w().text, "tag", "cget", tag, "-font"}), "f_meta");
   tk().call({w().text, "tag", "configure", tag, "-font", "TkFixedFont"});
   app->view().render();
@@ -187,7 +191,7 @@ TEST_F(AppearanceTest, ViewAtTheEndFollowsNewLinesWhileTkStillMeasures) {
   tk().call({text, "configure", "-state", "disabled"});
   tk().call({text, "see", "end"});
   app->window().set_follow(false);
-  app->window()._upd_follow();
+  MainWindowTestAccess::_upd_follow(app->window());
   EXPECT_TRUE(app->window().follow());
 }
 
@@ -263,7 +267,7 @@ TEST_F(AppearanceTest, ColourKeyHolesOnlyWhereThePlatformCutsThem) {
     const std::string feed = c.hole ? CLEAR_KEY : "#102030";
     EXPECT_EQ(look()._region_bg(Region::feed), feed);
     EXPECT_EQ(app->window().region_bg("feed"), feed);
-    EXPECT_EQ(look()._layered(), c.hole);
+    EXPECT_EQ(AppearanceTestAccess::_layered(look()), c.hole);
     EXPECT_EQ(cget(w().wrap, "-bg"), c.hole ? CLEAR_KEY : BG);
     EXPECT_EQ(cget(w().text, "-bg"), feed);
     for (const std::string& item : tab_bar_items()) EXPECT_EQ(cget(item, "-bg"), feed) << item;
@@ -294,7 +298,8 @@ class SeeThroughTest : public AppearanceTest {
   long cuts() { return count_calls("cut_key_holes . 010203"); }
   std::vector<std::string> back_paths() {
     std::vector<std::string> out;
-    for (const BackRecord& b : look().backs().plan().backs()) out.push_back(look().backs().path_of(b.id));
+    const BackWindows& backs = AppearanceTestAccess::backs(look());
+    for (const BackRecord& b : backs.plan().backs()) out.push_back(backs.path_of(b.id));
     return out;
   }
 };
@@ -321,7 +326,7 @@ TEST_F(SeeThroughTest, AStartWithBothLooksTranslucentSetsUpThreeBackWindowsAndLo
 TEST_F(SeeThroughTest, HolesAreCutOnceAfterEachRedrawOnTheTickAndResetWhenTheLooksTurnOpaque) {
   begin_translucent(100, 0);  // a bare hole in the feed: no back window, and so no back-window tick
   tk().update();
-  EXPECT_TRUE(look().backs().empty());
+  EXPECT_TRUE(AppearanceTestAccess::backs(look()).empty());
   ASSERT_GE(cuts(), 1) << "cut at the first idle";
 
   // A poll that adds a line redraws the chat view once, and the holes follow once.
@@ -372,7 +377,7 @@ TEST_F(SeeThroughTest, WithoutACompositorOnlyBareHolesAndNoBackWindows) {
   platform->layers = true;
   begin(s);
   advance(0.1);
-  EXPECT_TRUE(look().backs().empty());
+  EXPECT_TRUE(AppearanceTestAccess::backs(look()).empty());
   EXPECT_EQ(cget(w().head, "-bg"), "#203040") << "translucency needs a compositor: opaque";
   EXPECT_EQ(cget(w().text, "-bg"), CLEAR_KEY) << "a bare hole needs none";
   EXPECT_GE(cuts(), 1);
@@ -393,7 +398,7 @@ TEST_F(SeeThroughTest, ACompositorThatComesOrGoesIsFollowedWithinASecond) {
   platform->compositor = false;
   advance(1.05);
   EXPECT_EQ(cget(w().text, "-bg"), "#102030");
-  EXPECT_TRUE(look().backs().empty());
+  EXPECT_TRUE(AppearanceTestAccess::backs(look()).empty());
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
 
@@ -417,14 +422,14 @@ TEST_F(SeeThroughTest, AClickOnTheFeedsBackWindowSelectsTheMessageWhoseTextIsThe
                      static_cast<int>(tk().call_int({"winfo", "rooty", w().text}) + py_int(box.at(1)).value_or(0) + 1)};
   };
   const auto [x, y] = point_at("Mine");
-  look()._back_click(x, y);
-  EXPECT_EQ(app->reply().target_ptr(), dwalin);
-  look()._back_click(x, y);
-  EXPECT_EQ(app->reply().target_ptr(), nullptr) << "a second click clears the target";
+  AppearanceTestAccess::_back_click(look(), x, y);
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), dwalin);
+  AppearanceTestAccess::_back_click(look(), x, y);
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), nullptr) << "a second click clears the target";
   const int below = static_cast<int>(tk().call_int({"winfo", "rooty", w().text}) +
                                      tk().call_int({"winfo", "height", w().text}) - 3);
-  look()._back_click(x, below);
-  EXPECT_EQ(app->reply().target_ptr(), nullptr) << "empty space below the last line";
+  AppearanceTestAccess::_back_click(look(), x, below);
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), nullptr) << "empty space below the last line";
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
 
@@ -434,23 +439,23 @@ TEST_F(AppearanceTest, WindowStylesGoThroughThePlatform) {
   Json s = DEFAULTS();
   s["exclude_capture"] = true;
   begin(s);
-  EXPECT_FALSE(look().noactivate());
+  EXPECT_FALSE(AppearanceTestAccess::noactivate(look()));
   advance(0.41);
   EXPECT_TRUE(called("set_no_activate . on")) << "400 ms after start, from no_focus";
-  EXPECT_TRUE(look().noactivate());
+  EXPECT_TRUE(AppearanceTestAccess::noactivate(look()));
   EXPECT_TRUE(called("exclude_from_capture .")) << "300 ms after start";
   EXPECT_EQ(log_entries(), 0) << "capture exclusion that the platform lacks is no error";
-  EXPECT_EQ(look()._hwnd(), platform->window_id);
+  EXPECT_EQ(AppearanceTestAccess::_hwnd(look()), platform->window_id);
 
   platform->window_ops_fail = true;
   look()._set_noactivate(false);
-  EXPECT_TRUE(look().noactivate()) << "a failed change leaves the field as it was";
-  look()._click_through(true);
+  EXPECT_TRUE(AppearanceTestAccess::noactivate(look())) << "a failed change leaves the field as it was";
+  AppearanceTestAccess::_click_through(look(), true);
   EXPECT_EQ(log_entries(), 1) << "a failed click-through is logged";
   EXPECT_NE(error_log().find("click-through"), std::string::npos) << error_log();
   platform->window_ops_fail = false;
   look()._set_noactivate(false);
-  EXPECT_FALSE(look().noactivate());
+  EXPECT_FALSE(AppearanceTestAccess::noactivate(look()));
 }
 
 // ---- the window frame ----
@@ -520,22 +525,22 @@ TEST_F(AppearanceTest, CollapseShrinksToTheHeaderAndExpandPutsTheWindowBack) {
 // Once a banner that the collapse took away never came back: its notice counted as seen.
 TEST_F(AppearanceTest, BannerTakenAwayByTheCollapseComesBackOnExpand) {
   begin();
-  app->window().show_banner("Maintenance tonight");
+  MainWindowTestAccess::show_banner(app->window(), "Maintenance tonight");
   look().toggle_collapse();
-  EXPECT_FALSE(app->window().banner_shown());
+  EXPECT_FALSE(MainWindowTestAccess::banner_shown(app->window()));
   look().toggle_collapse();
   tk().update();
-  ASSERT_TRUE(app->window().banner_shown());
+  ASSERT_TRUE(MainWindowTestAccess::banner_shown(app->window()));
   EXPECT_EQ(cget(w().banner_text, "-text"), "Maintenance tonight");
   const std::vector<std::string> order = test::packed_top_down(tk(), w().wrap);
   EXPECT_EQ(order.back(), w().status_bar);
   EXPECT_EQ(order[order.size() - 2], w().banner);
 
   // One that was closed before the collapse stays closed.
-  app->window()._hide_banner();
+  MainWindowTestAccess::_hide_banner(app->window());
   look().toggle_collapse();
   look().toggle_collapse();
-  EXPECT_FALSE(app->window().banner_shown());
+  EXPECT_FALSE(MainWindowTestAccess::banner_shown(app->window()));
 }
 
 TEST_F(AppearanceTest, LockButtonHandleGripAndModeButton) {
@@ -615,17 +620,17 @@ TEST_F(AppearanceTest, HideWithACompositorMakesTheWindowClearAndClickThrough) {
   EXPECT_EQ(tk().call({"wm", "state", "."}), "normal");
   EXPECT_TRUE(called("set_click_through . on"));
   advance(5.0);
-  EXPECT_TRUE(look().overlay_hidden());
+  EXPECT_TRUE(AppearanceTestAccess::overlay_hidden(look()));
   EXPECT_EQ(count_calls("keep_on_top ."), 0) << "nothing raises a hidden window";
   meta("overlay:show");
   tk().update();
-  EXPECT_FALSE(look().overlay_hidden());
+  EXPECT_FALSE(AppearanceTestAccess::overlay_hidden(look()));
   EXPECT_EQ(tk().call({"wm", "attributes", ".", "-alpha"}), "1.0");
   EXPECT_EQ(tk().call({"wm", "attributes", ".", "-topmost"}), "1");
   EXPECT_TRUE(called("set_click_through . off"));
   EXPECT_EQ(count_calls("keep_on_top ."), 1);
   advance(30.0);
-  EXPECT_FALSE(look().overlay_hidden()) << "the automatic show was cancelled";
+  EXPECT_FALSE(AppearanceTestAccess::overlay_hidden(look())) << "the automatic show was cancelled";
   EXPECT_EQ(count_calls("set_click_through . off"), 1);
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
@@ -653,16 +658,16 @@ TEST_F(AppearanceTest, ShownByItselfTwentySecondsAfterTheFirstHide) {
   advance(5.0);
   meta("overlay:hide");  // does not restart the wait
   advance(14.9);
-  EXPECT_TRUE(look().overlay_hidden());
+  EXPECT_TRUE(AppearanceTestAccess::overlay_hidden(look()));
   advance(0.2);
-  EXPECT_FALSE(look().overlay_hidden());
+  EXPECT_FALSE(AppearanceTestAccess::overlay_hidden(look()));
   EXPECT_EQ(tk().call({"wm", "attributes", ".", "-alpha"}), "1.0");
   EXPECT_EQ(count_calls("set_click_through . off"), 1);
   meta("overlay:hide");
   advance(19.9);
-  EXPECT_TRUE(look().overlay_hidden()) << "a new hide waits 20 s again";
+  EXPECT_TRUE(AppearanceTestAccess::overlay_hidden(look())) << "a new hide waits 20 s again";
   advance(0.2);
-  EXPECT_FALSE(look().overlay_hidden());
+  EXPECT_FALSE(AppearanceTestAccess::overlay_hidden(look()));
 }
 
 TEST_F(AppearanceTest, FailedClickThroughIsLoggedAndTheOverlayStillHidesAndShows) {

@@ -12,6 +12,7 @@
 
 #include "dialogs/settings_dialog.h"
 #include "dialogs/tab_dialog.h"
+#include "support/appearance_access.h"
 #include "support/chat_pipeline_access.h"
 #include "support/strip_encoder.h"
 #include "support/strip_window.h"
@@ -238,11 +239,11 @@ TEST_F(AppearanceWm, HideAndShowLinesFromTheStripWithoutACompositor) {
   const int cx = 300 + 240, cy = 300 + 200;
   EXPECT_FALSE(click_reaches_game(cx, cy)) << "the window takes the click while shown";
 
-  control_line(*strip, "overlay:hide", [&] { return app->appearance().overlay_hidden(); });
+  control_line(*strip, "overlay:hide", [&] { return AppearanceTestAccess::overlay_hidden(app->appearance()); });
   EXPECT_TRUE(pump([&] { return !mapped(wrapper()); })) << "withdrawn";
   EXPECT_TRUE(click_reaches_game(cx, cy)) << "a click at its place reaches the window below";
 
-  control_line(*strip, "overlay:show", [&] { return !app->appearance().overlay_hidden(); });
+  control_line(*strip, "overlay:show", [&] { return !AppearanceTestAccess::overlay_hidden(app->appearance()); });
   EXPECT_TRUE(pump([&] { return mapped(wrapper()); }));
   EXPECT_TRUE(pump([&] { return !click_reaches_game(cx, cy); })) << "mapped and raised above the game";
   const Rect r = rect_of(wrapper());
@@ -250,15 +251,15 @@ TEST_F(AppearanceWm, HideAndShowLinesFromTheStripWithoutACompositor) {
   EXPECT_EQ(r.y, 300);
 
   // No show line: the window comes back 20 s after the hide.
-  control_line(*strip, "overlay:hide", [&] { return app->appearance().overlay_hidden(); });
+  control_line(*strip, "overlay:hide", [&] { return AppearanceTestAccess::overlay_hidden(app->appearance()); });
   fake_clock->advance(19.5);
   for (int i = 0; i < 10; ++i) {
     app->root().update();
     std::this_thread::sleep_for(10ms);
   }
-  EXPECT_TRUE(app->appearance().overlay_hidden());
+  EXPECT_TRUE(AppearanceTestAccess::overlay_hidden(app->appearance()));
   fake_clock->advance(0.6);
-  EXPECT_TRUE(pump([&] { return !app->appearance().overlay_hidden() && mapped(wrapper()); }));
+  EXPECT_TRUE(pump([&] { return !AppearanceTestAccess::overlay_hidden(app->appearance()) && mapped(wrapper()); }));
   strip->hide();
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
@@ -292,7 +293,7 @@ TEST_F(AppearanceWm, HideWithoutACompositorLeavesTheOpenDialogsWhereTheyAre) {
   EXPECT_TRUE(mapped(dialog)) << "the settings window went with the main window";
   EXPECT_EQ(rect_of(dialog).x, before.x);
   EXPECT_EQ(rect_of(dialog).y, before.y);
-  for (const std::string& back : app->appearance().backs().paths())
+  for (const std::string& back : AppearanceTestAccess::backs(app->appearance()).paths())
     EXPECT_EQ(tk.call_int({"winfo", "viewable", back}), 0) << back;
   // A dialog opened meanwhile shows as well.
   app->dialogs().open_tab_editor(std::nullopt);
@@ -327,12 +328,12 @@ TEST_F(AppearanceWm, HiddenWindowShowsWhatIsBelowItUnderACompositor) {
   const std::string shown = app->root().call({app->window().widgets().text, "cget", "-bg"});
   ASSERT_TRUE(pump([&] { return pixel(cx, cy) == shown; })) << pixel(cx, cy) << " vs " << shown;
 
-  control_line(*strip, "overlay:hide", [&] { return app->appearance().overlay_hidden(); });
+  control_line(*strip, "overlay:hide", [&] { return AppearanceTestAccess::overlay_hidden(app->appearance()); });
   EXPECT_TRUE(mapped(wrapper())) << "clear, not withdrawn";
   EXPECT_TRUE(pump([&] { return pixel(cx, cy) == "#ff0000"; })) << pixel(cx, cy);
   EXPECT_TRUE(click_reaches_game(cx, cy));
 
-  control_line(*strip, "overlay:show", [&] { return !app->appearance().overlay_hidden(); });
+  control_line(*strip, "overlay:show", [&] { return !AppearanceTestAccess::overlay_hidden(app->appearance()); });
   EXPECT_TRUE(pump([&] { return pixel(cx, cy) == shown; })) << pixel(cx, cy);
   EXPECT_FALSE(click_reaches_game(cx, cy));
   strip->hide();

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
+#include "support/chat_pipeline_access.h"
+#include "support/reply_composer_access.h"
 #include "ui/window/main_window.h"
 // Last: it brings Xlib's macros.
 #include "support/clipboard_paste.h"
@@ -73,7 +74,7 @@ class ReplyTest : public ::testing::Test, public AppHarness {
   // Types text into the entry and sends it; the one job it queued.
   TranslationJob send(const std::string& text) {
     type(text);
-    reply().do_reply();
+    ReplyComposerTestAccess::do_reply(reply());
     std::vector<TranslationJob> jobs = queued();
     EXPECT_EQ(jobs.size(), 1u) << text;
     return jobs.empty() ? TranslationJob{} : jobs[0];
@@ -156,12 +157,12 @@ TEST_F(ReplyTest, TargetHeaderAndModeRow) {
   EXPECT_EQ(cget(row[1], "-fg"), ACCENT);
   EXPECT_EQ(cget(row[2], "-fg"), MUTED);
   press(row[2]);
-  EXPECT_EQ(reply().reply_mode(), ReplyMode::whisper);
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(reply()), ReplyMode::whisper);
   EXPECT_EQ(label_of(w().target_lbl), "Reply → Kira-Realm · Whisper · German");
   EXPECT_EQ(texts(w().mode_row), (std::vector<std::string>{"Send to:", "○ Guild", "● whisper Kira-Realm"}));
   row = children(w().mode_row);
   press(row[1]);
-  EXPECT_EQ(reply().reply_mode(), ReplyMode::chan);
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(reply()), ReplyMode::chan);
 
   // A second click on the target clears it, and so does a click on an own line.
   reply().click_message(guild);
@@ -170,8 +171,8 @@ TEST_F(ReplyTest, TargetHeaderAndModeRow) {
   EXPECT_EQ(cget(w().target_lbl, "-fg"), MUTED);
   EXPECT_EQ(packed(target_row), (std::vector<std::string>{w().target_lbl, w().lang_btn}));
   EXPECT_TRUE(children(w().mode_row).empty());
-  reply().set_reply_mode(ReplyMode::whisper);
-  EXPECT_EQ(reply().reply_mode(), ReplyMode::chan) << "no target, no mode change";
+  ReplyComposerTestAccess::set_reply_mode(reply(), ReplyMode::whisper);
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(reply()), ReplyMode::chan) << "no target, no mode change";
   reply().click_message(guild);
   ChatPipelineTestAccess::own_name(app->pipeline()) = "Bram";
   reply().click_message(feed(1, "Bram", "my own line"));
@@ -188,24 +189,26 @@ TEST_F(ReplyTest, TheGamesInputLineAndTheLanguageMenu) {
   const MsgPtr guild = msg_with_lang(7, "Kira-Realm", "wer kommt mit?", "de");
   meta("line:prog");
   reply().click_message(guild);
-  EXPECT_EQ(reply().reply_mode(), ReplyMode::whisper) << "the game whispers to the program's target";
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(reply()), ReplyMode::whisper)
+      << "the game whispers to the program's target";
   EXPECT_EQ(texts(w().mode_row).at(2), "● whisper Kira-Realm");
   reply().set_target(guild, true, ReplyMode::chan);
-  EXPECT_EQ(reply().reply_mode(), ReplyMode::chan) << "the menu's reply-in-chat item names its mode";
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(reply()), ReplyMode::chan)
+      << "the menu's reply-in-chat item names its mode";
   meta("line:w|Kira-Other");
-  EXPECT_EQ(reply().reply_mode(), ReplyMode::whisper);
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(reply()), ReplyMode::whisper);
   EXPECT_EQ(label_of(w().target_lbl), "Reply → Kira-Realm · Whisper · German");
   meta("line:c|7");
-  EXPECT_EQ(reply().reply_mode(), ReplyMode::chan);
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(reply()), ReplyMode::chan);
 
   // The language menu: its caption and colour, and back to automatic.
   const std::string menu = cget(w().lang_btn, "-menu");
   tk().call({menu, "invoke", 2});  // the first language after the separator: English
-  EXPECT_EQ(reply().reply_lang_choice(), OptText("en"));
+  EXPECT_EQ(ReplyComposerTestAccess::reply_lang_choice(reply()), OptText("en"));
   EXPECT_EQ(tk().call({"set", w().lang_var}), "language: English");
   EXPECT_EQ(cget(w().lang_btn, "-fg"), ACCENT);
   tk().call({menu, "invoke", 0});
-  EXPECT_EQ(reply().reply_lang_choice(), std::nullopt);
+  EXPECT_EQ(ReplyComposerTestAccess::reply_lang_choice(reply()), std::nullopt);
   EXPECT_EQ(tk().call({"set", w().lang_var}), app->pipeline().t("lang_auto_btn"));
   EXPECT_EQ(cget(w().lang_btn, "-fg"), MUTED);
 }
@@ -220,7 +223,7 @@ TEST_F(ReplyTest, EntryReplyGoesThroughTheModelIntoTheClipboard) {
   reply().set_target(bob);
 
   type("   ");
-  reply().do_reply();
+  ReplyComposerTestAccess::do_reply(reply());
   EXPECT_TRUE(queued().empty()) << "blanks ask nothing";
 
   type("  hi all ");
@@ -241,7 +244,7 @@ TEST_F(ReplyTest, EntryReplyGoesThroughTheModelIntoTheClipboard) {
 
   answer(jobs[0], std::string("Hallo alle"));
   EXPECT_EQ(clipboard(), "/g Hallo alle");
-  EXPECT_EQ(reply().last_clip(), "/g Hallo alle");
+  EXPECT_EQ(ReplyComposerTestAccess::last_clip(reply()), "/g Hallo alle");
   EXPECT_EQ(label_of(w().result_lbl), "✓ in clipboard → Guild:  Hallo alle");
   EXPECT_EQ(cget(w().result_lbl, "-fg"), OK);
   EXPECT_EQ(cget(w().result_lbl, "-font"), "f_main");
@@ -253,7 +256,7 @@ TEST_F(ReplyTest, EntryReplyGoesThroughTheModelIntoTheClipboard) {
   EXPECT_EQ(noactivate, std::vector<bool>{true});
   EXPECT_EQ(calls_of(toplevel_call("return_input_focus")), 1) << "the focus goes back to the game";
   EXPECT_EQ(calls_of("beep"), 0) << "only the game road sounds";
-  EXPECT_EQ(reply().sent_lines().size(), 1u);
+  EXPECT_EQ(ReplyComposerTestAccess::sent_lines(reply()).size(), 1u);
 
   // A failure: the clipboard and the entry stay, the copy button comes back.
   answer(send("bye"), std::string("no connection"), false);
@@ -275,13 +278,13 @@ TEST_F(ReplyTest, EntryReplyGoesThroughTheModelIntoTheClipboard) {
 
   // Nothing to translate: copied at once with the command; without the prefix, the text alone.
   type("123");
-  reply().do_reply();
+  ReplyComposerTestAccess::do_reply(reply());
   EXPECT_TRUE(queued().empty());
   EXPECT_EQ(clipboard(), "/g 123");
   ChatPipelineTestAccess::settings(app->pipeline())["reply_prefix"] = false;
   translator->on = false;
   type("hello");
-  reply().do_reply();
+  ReplyComposerTestAccess::do_reply(reply());
   EXPECT_TRUE(queued().empty());
   EXPECT_EQ(clipboard(), "hello");
   EXPECT_EQ(label_of(w().result_lbl), "✓ copied:  hello");
@@ -295,12 +298,12 @@ TEST_F(ReplyTest, CopyAgainBeforeAnyCopyAndAfterARebuild) {
   const MsgPtr bob = msg_with_lang(7, "Bob", "hallo", "de");
   reply().set_target(bob, true, ReplyMode::whisper);
   type("42");
-  reply().do_reply();
-  EXPECT_EQ(reply().last_clip(), "/w Bob 42");
+  ReplyComposerTestAccess::do_reply(reply());
+  EXPECT_EQ(ReplyComposerTestAccess::last_clip(reply()), "/w Bob 42");
   app->build_all();
-  EXPECT_EQ(reply().target_ptr(), bob) << "the target stays";
-  EXPECT_EQ(reply().reply_mode(), ReplyMode::chan);
-  EXPECT_EQ(reply().last_clip(), "");
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(reply()), bob) << "the target stays";
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(reply()), ReplyMode::chan);
+  EXPECT_EQ(ReplyComposerTestAccess::last_clip(reply()), "");
   EXPECT_EQ(tk().call({"winfo", "manager", w().again_btn}), "");
   EXPECT_EQ(label_of(w().target_lbl), "Reply → Bob · Guild · German");
 }
@@ -313,8 +316,8 @@ TEST_F(ReplyTest, GameRequestsAndTheHintAfterTenSeconds) {
   const MsgPtr bob = msg_with_lang(7, "Bob", "hallo", "de");
   reply().set_target(bob);
   feed(TR_REQUEST, "3|Kira", "sure, one moment");
-  EXPECT_EQ(reply().target_ptr(), kira) << "the partner's newest line, picked by hand";
-  EXPECT_TRUE(reply().target_manual());
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(reply()), kira) << "the partner's newest line, picked by hand";
+  EXPECT_TRUE(ReplyComposerTestAccess::target_manual(reply()));
   std::vector<TranslationJob> jobs = queued();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].kind, JobKind::reply_game);
@@ -341,7 +344,7 @@ TEST_F(ReplyTest, GameRequestsAndTheHintAfterTenSeconds) {
   EXPECT_EQ(label_of(w().result_lbl), app->pipeline().t("hint_tr"));
   EXPECT_EQ(cget(w().result_lbl, "-fg"), MUTED);
   EXPECT_EQ(cget(w().result_lbl, "-font"), "f_small");
-  EXPECT_FALSE(reply().result_reset_pending());
+  EXPECT_FALSE(ReplyComposerTestAccess::result_reset_pending(reply()));
 
   // No name and no target: a warning above the confirmation.
   reply().set_target(nullptr);
@@ -365,7 +368,7 @@ TEST_F(ReplyTest, GameRequestsAndTheHintAfterTenSeconds) {
   answer(jobs[0], std::string("quota"), false);
   EXPECT_EQ(label_of(w().result_lbl), "⚠ quota");
   EXPECT_EQ(calls_of("beep"), 4);
-  EXPECT_FALSE(reply().result_reset_pending());
+  EXPECT_FALSE(ReplyComposerTestAccess::result_reset_pending(reply()));
   ChatPipelineTestAccess::settings(app->pipeline())["beep"] = false;
   feed(TR_REQUEST, "c|9|2|Trade", "42");
   EXPECT_EQ(clipboard(), "/2 42");
@@ -383,14 +386,14 @@ TEST_F(ReplyTest, AnOlderTranslationNeverReplacesANewerLine) {
   EXPECT_EQ(clipboard(), "/qmw Bob» 42");
   answer(typed, std::string("Bis bald"));
   EXPECT_EQ(clipboard(), "/qmw Bob» 42");
-  EXPECT_EQ(reply().last_clip(), "/qmw Bob» 42");
+  EXPECT_EQ(ReplyComposerTestAccess::last_clip(reply()), "/qmw Bob» 42");
   EXPECT_EQ(label_of(w().result_lbl), "✗ not copied, a newer line is already in the clipboard:  Bis bald");
   EXPECT_EQ(cget(w().result_lbl, "-fg"), MUTED);
   EXPECT_EQ(tk().call({w().entry, "get"}), "see you") << "the entry keeps what was not copied";
-  EXPECT_EQ(reply().waiting_replies(), 0u);
+  EXPECT_EQ(ReplyComposerTestAccess::waiting_replies(reply()), 0u);
   // The same answer again is no request's any more.
   answer(typed, std::string("Bis bald"));
-  EXPECT_EQ(reply().last_clip(), "/qmw Bob» 42");
+  EXPECT_EQ(ReplyComposerTestAccess::last_clip(reply()), "/qmw Bob» 42");
 }
 
 TEST_F(ReplyTest, WhatTheClipboardGetsIsSafeToSendAndGoesWhereItWasMeantTo) {
@@ -502,7 +505,7 @@ TEST_F(ReplyTest, SuggestionPanelFromWaitingToChipsAndFolded) {
   EXPECT_EQ(extra.avoid, (OptList{{"Ich helfe!", "Gleich"}}));
   EXPECT_EQ(extra.tone, OptText("funny"));
   EXPECT_EQ(texts(w().sugg_frame), std::vector<std::string>{wait});
-  reply().regen_suggestions();
+  ReplyComposerTestAccess::regen_suggestions(reply());
   EXPECT_TRUE(queued().empty());
   answer(jobs[0], std::vector<Suggestion>{{"Klar, mit Kuchen", "Sure, with cake"}, {"Nö", ""}});
 
@@ -511,7 +514,7 @@ TEST_F(ReplyTest, SuggestionPanelFromWaitingToChipsAndFolded) {
   press(chips[1]);
   EXPECT_EQ(clipboard(), "/g Nö");
   EXPECT_EQ(label_of(w().result_lbl), "✓ in clipboard → Guild:  Nö");
-  EXPECT_EQ(reply().sent_lines().size(), 0u);
+  EXPECT_EQ(ReplyComposerTestAccess::sent_lines(reply()).size(), 0u);
   EXPECT_FALSE(texts(w().sugg_frame).empty());
   advance(0.02);
   EXPECT_TRUE(children(w().sugg_frame).empty());
@@ -527,10 +530,10 @@ TEST_F(ReplyTest, SuggestionPanelFromWaitingToChipsAndFolded) {
   EXPECT_EQ(cget(chips[0], "-text"), "›  Sure, with cake");
   press(chips[0]);
   EXPECT_EQ(clipboard(), "/g Klar, mit Kuchen");
-  EXPECT_EQ(reply().sent_lines().size(), 1u);
+  EXPECT_EQ(ReplyComposerTestAccess::sent_lines(reply()).size(), 1u);
 
   // Another reply language drops them and asks again in it; a failure shows with the tone row.
-  reply().set_reply_lang("fr");
+  ReplyComposerTestAccess::set_reply_lang(reply(), "fr");
   jobs = queued();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(std::get<OptText>(jobs[0].extra), OptText("fr"));
@@ -548,14 +551,14 @@ TEST_F(ReplyTest, NoSuggestionsWhenOffOrWithoutATranslator) {
   begin();
   const MsgPtr bob = msg_with_lang(7, "Bob", "hallo", "de");
   reply().set_target(bob);
-  reply().regen_suggestions("hint");
+  ReplyComposerTestAccess::regen_suggestions(reply(), "hint");
   EXPECT_TRUE(queued().empty());
   EXPECT_TRUE(children(w().sugg_frame).empty());
   ChatPipelineTestAccess::settings(app->pipeline())["suggest"] = true;
   translator->on = false;
   reply().set_target(nullptr);
   reply().set_target(bob);
-  reply().regen_suggestions();
+  ReplyComposerTestAccess::regen_suggestions(reply());
   EXPECT_TRUE(queued().empty());
   EXPECT_TRUE(children(w().sugg_frame).empty());
   EXPECT_EQ(bob->sugg_state, SuggState::none);
@@ -580,7 +583,7 @@ TEST_F(ReplyTest, AClickIntoTheEntryTakesTheFocusAndALostFocusGivesTheStyleBack)
   noactivate.clear();
   reply().set_target(msg_with_lang(7, "Bob", "hallo", "de"));
   type("42");
-  reply().do_reply();
+  ReplyComposerTestAccess::do_reply(reply());
   EXPECT_EQ(noactivate, std::vector<bool>{false}) << "no_focus off: the style stays off";
   EXPECT_EQ(calls_of("return_input_focus"), 0) << "and the focus stays with the program";
 }
@@ -595,7 +598,8 @@ TEST_F(ReplyTest, OneChatViewRedrawPerPollOrEvent) {
     ChatPipelineTestAccess::incoming(app->pipeline())
         .put(frame(3, "Whisperer" + std::to_string(i), "hallo " + std::to_string(i)));
   app->_poll_once();
-  EXPECT_EQ(reply().target_ptr(), app->pipeline().msgs().back()) << "each whisper took the target in turn";
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(reply()), app->pipeline().msgs().back())
+      << "each whisper took the target in turn";
   tk().update();
   EXPECT_EQ(*renders, 1);
 
@@ -603,7 +607,7 @@ TEST_F(ReplyTest, OneChatViewRedrawPerPollOrEvent) {
   *renders = 0;
   const MsgPtr bob = app->pipeline().msgs().front();
   reply().click_message(bob);
-  reply().set_reply_mode(ReplyMode::whisper);
+  ReplyComposerTestAccess::set_reply_mode(reply(), ReplyMode::whisper);
   EXPECT_EQ(*renders, 0);
   tk().update();
   EXPECT_EQ(*renders, 1);
@@ -616,7 +620,7 @@ TEST_F(ReplyTest, OneChatViewRedrawPerPollOrEvent) {
   app->_poll_once();
   tk().update();
   EXPECT_EQ(*renders, 1);
-  EXPECT_EQ(reply().target_ptr()->sender, "Whisperer1");
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(reply())->sender, "Whisperer1");
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "platform/x11/x11_platform.h"
-#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
+#include "support/chat_pipeline_access.h"
+#include "support/chat_view_access.h"
 #include "support/ollama_server.h"
+#include "support/reply_composer_access.h"
 #include "translation/factory.h"
 // Last: it brings Xlib's macros.
 #include "support/clipboard_paste.h"
@@ -103,7 +105,7 @@ TEST_F(ReplyEndToEnd, GameRequestEntryReplyChipAndCopyAgainThroughTheClipboard) 
   // A whisper arrives, is translated, becomes the target and gets its reply options.
   meta("ready:Bram");
   const MsgPtr kira = feed(3, "Kira-Realm", "Hallo, kannst du mir bei der Quest helfen?");
-  ASSERT_EQ(app->reply().target_ptr(), kira);
+  ASSERT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), kira);
   ASSERT_TRUE(settle([&] { return kira->state == MsgState::done && kira->sugg_state == SuggState::done; }))
       << state_name(kira->state) << " " << kira->error;
   EXPECT_EQ(kira->lang, OptText("de"));
@@ -111,7 +113,7 @@ TEST_F(ReplyEndToEnd, GameRequestEntryReplyChipAndCopyAgainThroughTheClipboard) 
   // "/tr thanks a lot" typed in the game: the addon's whisper command and the translation.
   feed(TR_REQUEST, "3|Kira", "thanks a lot");
   EXPECT_EQ(label(), app->pipeline().t("game_req"));
-  ASSERT_TRUE(settle([&] { return !app->reply().last_clip().empty(); }));
+  ASSERT_TRUE(settle([&] { return !ReplyComposerTestAccess::last_clip(app->reply()).empty(); }));
   EXPECT_EQ(clipboard(), "/qmw Kira» Vielen Dank!");
   EXPECT_EQ(label(), "✓ ready → whisper Kira, in game press Ctrl+V → Enter:  Vielen Dank!");
   const std::string game_body = ollama.bodies().back();
@@ -125,32 +127,32 @@ TEST_F(ReplyEndToEnd, GameRequestEntryReplyChipAndCopyAgainThroughTheClipboard) 
   // Another player's whisper takes the target over; a click on Kira's line picks her again, and
   // a reply typed into the entry goes out with Enter.
   const MsgPtr mara = feed(3, "Mara", "Bist du noch online?");
-  EXPECT_EQ(app->reply().target_ptr(), mara);
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), mara);
   ASSERT_TRUE(settle([&] { return mara->state == MsgState::done && mara->sugg_state == SuggState::done; }));
   click_message(kira);
-  ASSERT_TRUE(settle([&] { return app->reply().target_ptr() == kira; }));
-  EXPECT_TRUE(app->reply().target_manual());
+  ASSERT_TRUE(settle([&] { return ReplyComposerTestAccess::target_ptr(app->reply()) == kira; }));
+  EXPECT_TRUE(ReplyComposerTestAccess::target_manual(app->reply()));
   click(w().entry);
   xdo("type --delay 20 'see you soon'");
   ASSERT_TRUE(settle([&] { return tk().call({w().entry, "get"}) == "see you soon"; }))
       << "the entry holds '" << tk().call({w().entry, "get"}) << "'";
   xdo("key Return");
-  ASSERT_TRUE(settle([&] { return app->reply().last_clip() == "/w Kira-Realm Bis bald!"; }))
-      << app->reply().last_clip();
+  ASSERT_TRUE(settle([&] { return ReplyComposerTestAccess::last_clip(app->reply()) == "/w Kira-Realm Bis bald!"; }))
+      << ReplyComposerTestAccess::last_clip(app->reply());
   EXPECT_EQ(clipboard(), "/w Kira-Realm Bis bald!");
   EXPECT_EQ(label(), "✓ in clipboard → whisper Kira-Realm:  Bis bald!");
   EXPECT_EQ(tk().call({w().entry, "get"}), "");
 
   // Mara's stored options come at once when her line is clicked; a click on one copies its reply.
   click_message(mara);
-  ASSERT_TRUE(settle([&] { return app->reply().target_ptr() == mara; }));
+  ASSERT_TRUE(settle([&] { return ReplyComposerTestAccess::target_ptr(app->reply()) == mara; }));
   tk().update();
   std::vector<std::string> chips = tk().call_list({"winfo", "children", w().sugg_frame});
   ASSERT_EQ(chips.size(), 4u) << "three chips and the tone row";
   EXPECT_EQ(tk().call({chips[1], "cget", "-text"}), "›  In a moment, 5 minutes");
   click(chips[1]);
-  ASSERT_TRUE(settle([&] { return app->reply().last_clip() == "/w Mara Gleich, 5 Minuten"; }))
-      << app->reply().last_clip();
+  ASSERT_TRUE(settle([&] { return ReplyComposerTestAccess::last_clip(app->reply()) == "/w Mara Gleich, 5 Minuten"; }))
+      << ReplyComposerTestAccess::last_clip(app->reply());
   EXPECT_EQ(clipboard(), "/w Mara Gleich, 5 Minuten");
   advance(0.02);
   EXPECT_TRUE(tk().call_list({"winfo", "children", w().sugg_frame}).empty()) << "folded after the copy";
@@ -176,14 +178,14 @@ TEST_F(ReplyEndToEnd, LineBreaksInNamesAndTextsNeverReachTheClipboard) {
   open_with_model(ollama, {{"my_lang", "en"}});
 
   const MsgPtr evil = feed(3, "Evil\n/script Boom()", "Hallo, kannst du mir bei der Quest helfen?");
-  ASSERT_EQ(app->reply().target_ptr(), evil);
+  ASSERT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), evil);
   ASSERT_TRUE(settle([&] { return evil->state == MsgState::done && evil->sugg_state == SuggState::done; }))
       << state_name(evil->state) << " " << evil->error;
   const MsgPtr two_lines = feed(7, "Ulf", "zwei\r\n/run Zeilen()");
   // Chosen from the message menu as it is built for m.
   auto menu_item = [&](const MsgPtr& m, const std::string& label) {
-    app->view().message_menu({"100", "100"}, m->id);
-    const std::string menu = app->view().message_menu_path();
+    ChatViewTestAccess::message_menu(app->view(), {"100", "100"}, m->id);
+    const std::string menu = ChatViewTestAccess::message_menu_path(app->view());
     const long long end = std::stoll(tk().call({menu, "index", "end"}));
     bool found = false;
     for (long long i = 0; i <= end && !found; ++i)
@@ -210,13 +212,13 @@ TEST_F(ReplyEndToEnd, LineBreaksInNamesAndTextsNeverReachTheClipboard) {
       {"entry",
        [&] {
          tk().call({w().entry, "insert", "end", "see you soon"});
-         app->reply().do_reply();
+         ReplyComposerTestAccess::do_reply(app->reply());
        },
        "/w Evil /script Boom() Bis bald!", "✓ in clipboard → whisper Evil /script Boom():  Bis bald!"},
       {"entry, copied as typed",
        [&] {
          tk().call({w().entry, "insert", "end", "12\n/4 5"});
-         app->reply().do_reply();
+         ReplyComposerTestAccess::do_reply(app->reply());
        },
        "/w Evil /script Boom() 12 /4 5", "✓ in clipboard → whisper Evil /script Boom():  12 /4 5"},
       {"game whisper", [&] { feed(TR_REQUEST, "3|Evil2\n/run Boom2()", "thanks a lot"); },
@@ -270,7 +272,9 @@ TEST_F(ReplyEndToEnd, DemoBackEndGivesAPartyTargetItsModeRowAndThreeChips) {
   ASSERT_TRUE(ingvar);
   ASSERT_TRUE(settle([&] { return ingvar->state == MsgState::done; }));
   click_message(ingvar);
-  ASSERT_TRUE(settle([&] { return app->reply().target_ptr() == ingvar && ingvar->sugg_state == SuggState::done; }));
+  ASSERT_TRUE(settle([&] {
+    return ReplyComposerTestAccess::target_ptr(app->reply()) == ingvar && ingvar->sugg_state == SuggState::done;
+  }));
   tk().update();
 
   const std::string party = app->pipeline().chan_label(*ingvar);

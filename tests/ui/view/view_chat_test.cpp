@@ -9,8 +9,11 @@
 #include <thread>
 
 #include "dialogs/tab_dialog.h"
-#include "support/chat_pipeline_access.h"
 #include "support/app_harness.h"
+#include "support/chat_pipeline_access.h"
+#include "support/chat_view_access.h"
+#include "support/main_window_access.h"
+#include "support/reply_composer_access.h"
 #include "support/tk_wait.h"
 #include "ui/view/status_model.h"
 #include "ui/view/view_state.h"
@@ -57,7 +60,7 @@ class ViewTest : public ::testing::Test, public AppHarness {
   }
   // The same view written from scratch into the widget.
   std::map<std::string, std::string> rewritten() {
-    app->view().forget_drawn();
+    ChatViewTestAccess::forget_drawn(app->view());
     app->view().render();
     return contents();
   }
@@ -176,10 +179,10 @@ TEST_F(ViewTest, HandEditedColoursThatAreNoneReadAsTheirDefaults) {
   feed(7, "Ulf", "guild line");
   feed(8, "Ulf", "officer line");
   const std::string guild = "c" + std::string(chat_type(7)->color);
-  EXPECT_TRUE(app->view().color_tags().contains(guild)) << "the chat type's own colour";
+  EXPECT_TRUE(ChatViewTestAccess::color_tags(app->view()).contains(guild)) << "the chat type's own colour";
   EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", guild, "-foreground"}), "#" + std::string(chat_type(7)->color));
   EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", guild, "-font"}), "f_meta");
-  EXPECT_FALSE(app->view().color_tags().contains("c12345"));
+  EXPECT_FALSE(ChatViewTestAccess::color_tags(app->view()).contains("c12345"));
   EXPECT_NE(tk().call({app->window().widgets().text, "get", "1.0", "end"}).find("guild line"), std::string::npos);
   EXPECT_EQ(error_log(), "") << "the tab is drawn in the default colours";
 }
@@ -189,14 +192,14 @@ TEST_F(ViewTest, ScrollPositionIsKeptWhenNotFollowing) {
   for (int i = 0; i < 80; ++i) feed(7, "Ulf", "line " + std::to_string(i));
   tk().call({"update"});
   tk().call({app->window().widgets().text, "yview", "moveto", 0.3});
-  app->window()._upd_follow();
+  MainWindowTestAccess::_upd_follow(app->window());
   EXPECT_FALSE(app->window().follow());
   const std::string top = tk().call_list({app->window().widgets().text, "yview"})[0];
   feed(7, "Ulf", "a new line");
   EXPECT_NEAR(std::stod(tk().call_list({app->window().widgets().text, "yview"})[0]), std::stod(top), 0.002);
 
   tk().call({app->window().widgets().text, "see", "end"});
-  app->window()._upd_follow();
+  MainWindowTestAccess::_upd_follow(app->window());
   EXPECT_TRUE(app->window().follow());
   feed(7, "Ulf", "the newest line");
   tk().call({"update"});
@@ -212,19 +215,22 @@ TEST_F(ViewTest, ClickSelectsDoubleClickWhispersHeldNoteTranslates) {
   const MsgPtr sys = feed(27, "Ulf", "waves");  // a text emote: NO_REPLY
   auto [ax, ay] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(a->id)) + "+12c");
   xdo("mousemove " + std::to_string(ax) + " " + std::to_string(ay) + " click 1");
-  ASSERT_TRUE(pump_until([&] { return app->reply().target_ptr() == a; }));
-  EXPECT_EQ(app->reply().reply_mode(), ReplyMode::chan);
+  ASSERT_TRUE(pump_until([&] { return ReplyComposerTestAccess::target_ptr(app->reply()) == a; }));
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(app->reply()), ReplyMode::chan);
   EXPECT_NE(tk().call({app->window().widgets().text, "tag", "ranges", "selected"}), "");
 
   auto [bx, by] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(b->id)) + "+12c");
   xdo("mousemove " + std::to_string(bx) + " " + std::to_string(by) + " click --repeat 2 --delay 60 1");
-  ASSERT_TRUE(pump_until([&] { return app->reply().target_ptr() == b && app->reply().reply_mode() == ReplyMode::whisper; }));
+  ASSERT_TRUE(pump_until([&] {
+    return ReplyComposerTestAccess::target_ptr(app->reply()) == b &&
+           ReplyComposerTestAccess::reply_mode(app->reply()) == ReplyMode::whisper;
+  }));
 
   // A line that cannot be answered takes no click.
   auto [sx, sy] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(sys->id)) + "+3c");
   xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click 1");
   for (int i = 0; i < 20; ++i) tk().update();
-  EXPECT_EQ(app->reply().target_ptr(), b);
+  EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), b);
 
   // The note of a held line asks for its translation.
   a->state = MsgState::paused;
@@ -265,20 +271,20 @@ TEST_F(ViewTest, MessageMenuItemsPerKind) {
     ASSERT_TRUE(m);
     m->state = MsgState::none;
     if (c.adjust) c.adjust(*m);
-    app->view().message_menu({"100", "100"}, m->id);
-    EXPECT_EQ(menu_labels(app->view().message_menu_path()), c.labels) << c.code << " " << c.sender;
-    tk().call({"tk::MenuUnpost", app->view().message_menu_path()});
+    ChatViewTestAccess::message_menu(app->view(), {"100", "100"}, m->id);
+    EXPECT_EQ(menu_labels(ChatViewTestAccess::message_menu_path(app->view())), c.labels) << c.code << " " << c.sender;
+    tk().call({"tk::MenuUnpost", ChatViewTestAccess::message_menu_path(app->view())});
   }
   translator->on = false;
   const MsgPtr m = feed(7, "Ulf", "hallo");
-  app->view().message_menu({"100", "100"}, m->id);
-  EXPECT_EQ(menu_labels(app->view().message_menu_path()),
+  ChatViewTestAccess::message_menu(app->view(), {"100", "100"}, m->id);
+  EXPECT_EQ(menu_labels(ChatViewTestAccess::message_menu_path(app->view())),
             (std::vector<std::string>{"Reply in \u201cGuild\u201d", "Whisper Ulf", "---", "Copy text"}));
   // Copy text reads the record when chosen.
   m->text = "changed";
-  tk().call({app->view().message_menu_path(), "invoke", 3});
+  tk().call({ChatViewTestAccess::message_menu_path(app->view()), "invoke", 3});
   EXPECT_EQ(tk().call({"clipboard", "get"}), "changed");
-  tk().call({"tk::MenuUnpost", app->view().message_menu_path()});
+  tk().call({"tk::MenuUnpost", ChatViewTestAccess::message_menu_path(app->view())});
 }
 
 TEST_F(ViewTest, OutsideClickClosesTheMenuAndDoesNotReachTheWindowUnderneath) {
@@ -295,12 +301,12 @@ TEST_F(ViewTest, OutsideClickClosesTheMenuAndDoesNotReachTheWindowUnderneath) {
 
   auto [x, y] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(m->id)) + "+5c");
   xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
+  const std::string& menu = ChatViewTestAccess::message_menu_path(app->view());
   ASSERT_TRUE(pump_until([&] {
-    return !app->view().message_menu_path().empty() && tk().call_int({"winfo", "exists", app->view().message_menu_path()}) &&
-           tk().call_int({"winfo", "ismapped", app->view().message_menu_path()});
+    return !menu.empty() && tk().call_int({"winfo", "exists", menu}) && tk().call_int({"winfo", "ismapped", menu});
   }));
   xdo("mousemove 1000 600 click 1");
-  ASSERT_TRUE(pump_until([&] { return tk().call_int({"winfo", "ismapped", app->view().message_menu_path()}) == 0; }));
+  ASSERT_TRUE(pump_until([&] { return tk().call_int({"winfo", "ismapped", menu}) == 0; }));
   for (int i = 0; i < 20; ++i) tk().update();
   EXPECT_EQ(clicks, 0) << "the click that closed the menu went through";
   // The next click reaches the window again.
@@ -360,9 +366,9 @@ TEST_F(ViewTest, DeletingTabsKeepsTheActiveIndexClamped) {
   EXPECT_EQ(setting_list(app->pipeline().settings(), "tabs").size(), 1u);
   EXPECT_EQ(saved_settings()["tabs"].size(), 1u);
 
-  app->view()._tab_menu({"100", "100"}, 0);
-  EXPECT_EQ(menu_labels(app->view().tab_menu_path()), (std::vector<std::string>{"Edit\u2026"}));
-  tk().call({"tk::MenuUnpost", app->view().tab_menu_path()});
+  ChatViewTestAccess::tab_menu(app->view(), {"100", "100"}, 0);
+  EXPECT_EQ(menu_labels(ChatViewTestAccess::tab_menu_path(app->view())), (std::vector<std::string>{"Edit\u2026"}));
+  tk().call({"tk::MenuUnpost", ChatViewTestAccess::tab_menu_path(app->view())});
 }
 
 TEST_F(ViewTest, SavingATabMakesItActive) {
@@ -422,7 +428,7 @@ TEST_F(ViewTest, StatusLineStatesOverTime) {
   ChatPipelineTestAccess::set_translator_status(app->pipeline(), {"tr_ready", Json::object()});
 
   advance(1.0);
-  EXPECT_EQ(app->view().link_key(), "st_wait") << "never seen";
+  EXPECT_EQ(ChatViewTestAccess::link_key(app->view()), "st_wait") << "never seen";
   EXPECT_EQ(dot(), WARN);
   ChatPipelineTestAccess::received(app->pipeline()) = 57;
   last_ok = clock->now() - 0.5;
@@ -432,10 +438,10 @@ TEST_F(ViewTest, StatusLineStatesOverTime) {
   // The addon goes away: waiting for 15 s, then lost.
   const double seen = clock->now();
   advance(15.0);
-  EXPECT_EQ(app->view().link_key(), "st_wait");
+  EXPECT_EQ(ChatViewTestAccess::link_key(app->view()), "st_wait");
   EXPECT_LE(clock->now() - seen, 15.5);
   advance(1.5);
-  EXPECT_EQ(app->view().link_key(), "st_lost");
+  EXPECT_EQ(ChatViewTestAccess::link_key(app->view()), "st_lost");
   EXPECT_EQ(dot(), BAD);
   EXPECT_EQ(label().find(app->pipeline().t("st_lost") + std::string(STATUS_SEP)), 0u) << label();
   // A hover hint replaces the text until it is cleared.
@@ -447,18 +453,19 @@ TEST_F(ViewTest, StatusLineStatesOverTime) {
   // Frames again.
   last_ok = clock->now();
   advance(1.0);
-  EXPECT_EQ(app->view().link_key(), "st_ok");
+  EXPECT_EQ(ChatViewTestAccess::link_key(app->view()), "st_ok");
 }
 
 TEST_F(ViewTest, DemoStatusIgnoresTheCaptureAndShowsTheUpdateOnce) {
   begin(true);
   ChatPipelineTestAccess::set_last_ok_source(app->pipeline(), [this] { return std::optional<double>(clock->now()); });
   advance(1.1);
-  EXPECT_EQ(app->view().link_key(), "st_demo");
+  EXPECT_EQ(ChatViewTestAccess::link_key(app->view()), "st_demo");
   EXPECT_EQ(tk().call({app->window().widgets().dot, "cget", "-fg"}), WARN);
   EXPECT_EQ(tk().call({app->window().widgets().status, "cget", "-text"}).find(app->pipeline().t("st_demo") + std::string(STATUS_SEP)), 0u);
 
-  if (!app->window().update_info()) app->window().set_update_info(std::make_shared<UpdateSlot>());
+  if (!app->window().update_info())
+    MainWindowTestAccess::set_update_info(app->window(), std::make_shared<UpdateSlot>());
   app->window().update_info()->store({"9.9", "https://example.org/dl"});
   advance(1.0);
   EXPECT_EQ(tk().call({"winfo", "manager", app->window().widgets().upd}), "pack");

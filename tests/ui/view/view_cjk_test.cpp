@@ -13,8 +13,8 @@
 #include <fontconfig/fontconfig.h>
 
 // Last: it brings Xlib's macros.
-#include "support/chat_pipeline_access.h"
 #include "support/app_on_x.h"
+#include "support/chat_pipeline_access.h"
 
 namespace qm {
 namespace {

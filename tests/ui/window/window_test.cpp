@@ -12,6 +12,8 @@
 
 #include "support/app_harness.h"
 #include "support/local_server.h"
+#include "support/main_window_access.h"
+#include "support/reply_composer_access.h"
 #include "support/tk_find.h"
 #include "support/tk_wait.h"
 #include "translation/cloud.h"
@@ -133,7 +135,7 @@ TEST_F(WindowTest, RegionsAndControlsArePackedInTheirOrder) {
     EXPECT_FALSE(shown(w)) << w;
   EXPECT_EQ(packed(a.window().widgets().banner), (std::vector<std::string>{a.window().widgets().banner_x, a.window().widgets().banner_text}));
   EXPECT_TRUE(a.window().follow());
-  EXPECT_EQ(a.reply().reply_mode(), ReplyMode::chan);
+  EXPECT_EQ(ReplyComposerTestAccess::reply_mode(a.reply()), ReplyMode::chan);
 
   // The language menu: automatic, a separator, thirteen languages with English first.
   const std::string menu = cget(a.reply().widgets().lang_btn, "-menu");
@@ -164,7 +166,7 @@ TEST_F(WindowTest, WrapLengthsFollowTheReplyAreaAndTheBanner) {
   tk().call({"event", "generate", app->window().widgets().rep, "<Configure>", "-width", 400});
   EXPECT_EQ(cget(app->reply().widgets().result_lbl, "-wraplength"), "376");
   EXPECT_EQ(cget(chip, "-wraplength"), "360");
-  app->window().show_banner("a notice");
+  MainWindowTestAccess::show_banner(app->window(), "a notice");
   tk().update();
   tk().call({"event", "generate", app->window().widgets().banner_text, "<Configure>", "-width", 100});
   EXPECT_EQ(cget(app->window().widgets().banner_text, "-wraplength"), "120");
@@ -385,7 +387,7 @@ TEST_F(WindowTest, UpdateLinkFromTheVersionServer) {
     advance(0.1);
     ASSERT_TRUE(until([&] { return app->window().update_info()->load().has_value(); })) << c.body;
     EXPECT_EQ(vs.user_agent, std::string("QuillmotChat/") + VERSION);
-    app->window()._open_update();
+    MainWindowTestAccess::_open_update(app->window());
     EXPECT_EQ(platform->calls().back(), "open_link " + c.url);
     app.reset();
   }
@@ -403,7 +405,7 @@ TEST(WindowUpdateReply, OlderEqualAndGarbageRepliesGiveNoLink) {
 
 TEST_F(WindowTest, NoUpdateLinkOpensWithoutAFinding) {
   open();
-  app->window()._open_update();
+  MainWindowTestAccess::_open_update(app->window());
   for (const std::string& call : platform->calls()) EXPECT_FALSE(call.starts_with("open_link")) << call;
   app.reset();
   start(true, false);

@@ -1,0 +1,26 @@
+// What tests reach of the chat view beyond what the other parts call: the menus its bindings
+// open, and what it drew.
+#pragma once
+#include <map>
+#include <string>
+
+#include "ui/view/chat_view.h"
+#include "ui/view/view_state.h"
+
+namespace qm {
+
+struct ChatViewTestAccess {
+  // The right-click menus at the screen position xy (x_root, y_root).
+  static void message_menu(ChatView& v, const Args& xy, long long id) { v.message_menu(xy, id); }
+  static void tab_menu(ChatView& v, const Args& xy, long long index) { v._tab_menu(xy, index); }
+  static const std::string& message_menu_path(const ChatView& v) { return v.msg_menu_; }
+  static const std::string& tab_menu_path(const ChatView& v) { return v.tab_menu_path_; }
+
+  // What is drawn; the next render after forget_drawn writes the view and the tab bar afresh.
+  static const ViewState& view_state(const ChatView& v) { return *v.view_; }
+  static void forget_drawn(ChatView& v) { v.forget_drawn(); }
+  static const std::map<std::string, std::string>& color_tags(const ChatView& v) { return v.color_tags_; }
+  static const std::string& link_key(const ChatView& v) { return v.link_key_; }
+};
+
+}  // namespace qm
