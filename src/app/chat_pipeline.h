@@ -186,8 +186,9 @@ class ChatPipeline {
   // Puts the look of the last save back; false when no preview was shown.
   bool restore_saved_look();
   // A saved settings change: every key of update replaces the one in the settings (whole values),
-  // the file is written, the text object follows ui_lang, and a cap switched off lifts the public
-  // pause. In demo mode an unset back-end stays the demo one, as at start, and is saved as "none".
+  // the file is written, the text object follows ui_lang, the worker sees the own language anew,
+  // and a cap switched off lifts the public pause. In demo mode an unset back-end stays the demo
+  // one, as at start, and is saved as "none".
   void apply_settings_update(const Json& update);
   // Builds the back-end afresh from the settings, its status "tr_check", and checks it once now
   // on its own thread. A failure leaves the status alone, and an answer that comes after the

@@ -327,6 +327,37 @@ TEST_F(PipelineTest, UnreadCountersAndTheFiveHundredCap) {
   EXPECT_GT(pipe->msgs().front()->id, first_id);
 }
 
+TEST_F(PipelineTest, TabOperationsSaveClearTheCountsAndKeepEachTabsKey) {
+  start_quiet();
+  int selected = 0;
+  PipelineHooks hooks;
+  hooks.tab_selected = [&selected] { ++selected; };
+  pipe->set_hooks(std::move(hooks));
+  using Counts = std::map<long long, long long>;
+  feed(3, "Kira", "whisper");  // unread on the whisper tab
+  const std::optional<TabKey> whisper = pipe->tab_key(1);
+  ASSERT_TRUE(whisper);
+
+  pipe->save_tab(std::nullopt, {{"name", "Guild"}, {"types", {7}}});
+  EXPECT_EQ(saved_settings()["tabs"].size(), 3u);
+  EXPECT_EQ(saved_settings()["active_tab"], 2) << "a new tab is appended and selected";
+  EXPECT_EQ(pipe->unread(), (Counts{{1, 1}, {2, 0}}));
+  const std::optional<TabKey> guild = pipe->tab_key(2);
+  ASSERT_TRUE(guild);
+
+  pipe->delete_tab(0);  // the tabs after it move up; the active index stays within the list
+  EXPECT_EQ(saved_settings()["active_tab"], 1);
+  EXPECT_EQ(pipe->unread(), (Counts{{1, 0}})) << "a delete drops every count";
+  EXPECT_EQ(pipe->tab_index(*whisper), 0u);
+  EXPECT_EQ(pipe->tab_index(*guild), 1u);
+
+  pipe->delete_tab(1);
+  EXPECT_FALSE(pipe->tab_index(*guild)) << "the key of a deleted tab names no other tab";
+  pipe->delete_tab(0);  // the only tab stays
+  EXPECT_EQ(saved_settings()["tabs"].size(), 1u);
+  EXPECT_EQ(selected, 3) << "the refused delete selects nothing";
+}
+
 TEST_F(PipelineTest, ChatLogLines) {
   start_quiet();
   feed(9, "Thrallson", "[2|Торговля: Стальгорн] WTS |cff9d9d9d|Hitem:2589::|h[Linen Cloth]|h|r x20");
