@@ -67,8 +67,8 @@ void ChatPipeline::_publish_my() {
 }
 
 TranslatorPtr ChatPipeline::_make_translator() const {
-  // The keys in clear text exist only in this copy, which the back-end keeps; s_ never holds
-  // them, so no save can write them.
+  // Unprotected keys go into a copy that only the back-end keeps: were they in s_, the next save
+  // would write them to disk in the clear.
   Settings copy = s_;
   copy["claude_key"] = unprotect(*platform_, setting_str(s_, "claude_key_enc", ""));
   copy["openai_key"] = unprotect(*platform_, setting_str(s_, "openai_key_enc", ""));

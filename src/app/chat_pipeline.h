@@ -1,13 +1,10 @@
-// The chat pipeline: from chat frames (the capture thread's, or the demo feed's) to message records
-// with their translations. It owns the settings record, the UI text object, the active back-end,
-// the message list, the tabs with their unread counts, the three queues and the two background
-// threads, and applies the addon's control lines and the hold and pause rules. It draws nothing:
-// each poll returns what changed, and the window's parts take it from there. The parts read its
-// state through const accessors and change it only through the operations that say what they do;
-// those whose change is meant to last write the settings file.
+// Everything between a captured chat frame and its translation, kept free of Tk so that the whole
+// road runs in tests without a window. A poll reports what changed instead of drawing it; the
+// window's parts read through const accessors and change state only through the named operations
+// below, which save the file where a change should outlast the run.
 //
-// Only the GUI thread uses a ChatPipeline. The background threads share only PipelineShared and
-// the queues, which they own through shared_ptr, so they may still be busy when it is gone.
+// Only the GUI thread touches a ChatPipeline. The background threads hold PipelineShared and the
+// queues through shared_ptr, so they may still be finishing a job after it is gone.
 #pragma once
 #include <functional>
 #include <map>
@@ -35,7 +32,7 @@
 
 namespace qm {
 
-// Builds the back-end from a copy of the settings with the keys in clear text.
+// Makes a back-end from the settings it is given: the only copy that carries the keys unprotected.
 using TranslatorFactory = std::function<TranslatorPtr(const Settings&)>;
 
 // The canned chat feed of demo mode: (code, sender, text) in feeding order.
@@ -48,7 +45,7 @@ extern const std::vector<DemoLine> DEMO_FEED;
 
 // What the application needs from outside; tests pass fakes.
 struct AppOptions {
-  bool demo = false;    // canned feed instead of the screen, demo back-end when none is chosen
+  bool demo = false;    // scripted chat in place of the screen; the demo back-end if the user chose none
   bool ollama = false;  // the settings window offers the local model server
   ProgramPaths paths;   // data folder and the files in it, program folder with fonts and icons
   std::shared_ptr<Platform> platform;
@@ -67,9 +64,9 @@ struct PipelineEvent {
   enum class Kind {
     overlay_hide,  // the addon asks to hide the window
     overlay_show,  // ... and to show it again
-    game_line,     // text: the chat the game's input line has open ("off": none)
-    tr_request,    // a reply typed in the game: sender names the chat, text is the reply
-    whisper_in,    // msg: an incoming whisper, which may become the reply target
+    game_line,     // text: where the game's chat input is typing to; "off" when it is closed
+    tr_request,    // the player wants a reply written in the game translated: sender names the chat
+    whisper_in,    // msg: a whisper came in; the composer may answer it next
     translated,    // msg: its translation (or error) arrived
     suggested,     // msg: its reply suggestions (or error) arrived
     reply_done,    // a reply translation: ident (the request's), text, ok
@@ -105,14 +102,14 @@ inline constexpr std::size_t MAX_MSGS = 500;
 
 class ChatPipeline {
  public:
-  // Loads the settings, makes the text object and the back-end; starts nothing yet.
+  // Starts no thread or timer, so that a test can set hooks and options first.
   ChatPipeline(AppOptions options, Scheduler after);
   ~ChatPipeline();
   ChatPipeline(const ChatPipeline&) = delete;
   ChatPipeline& operator=(const ChatPipeline&) = delete;
 
   void set_hooks(PipelineHooks hooks) { hooks_ = std::move(hooks); }
-  // The background threads, then the capture thread or, in demo mode, the demo feed.
+  // The worker and status threads come first, so the first frames find someone to take their jobs.
   void start();
 
   // ---- what the parts read ----
@@ -122,7 +119,7 @@ class ChatPipeline {
   Clock& clock() const { return *clock_; }
   // The settings record; it changes only through the operations below.
   const Settings& settings() const { return s_; }
-  // The user's own language: my_lang when set and not empty, else ui_lang.
+  // The language the user reads and writes in; an empty my_lang falls back to the interface one.
   std::string my() const;
   TranslatorPtr translator() const { return shared_->translator.load(); }
   TrPtr T() const { return shared_->T.load(); }
@@ -136,9 +133,9 @@ class ChatPipeline {
   // The messages, newest last, at most MAX_MSGS.
   const MsgList& msgs() const { return msgs_; }
   MsgPtr _find_msg(long long id) const;
-  // Lines not written by the user that arrived for a tab while another was active, by tab index.
+  // Per tab index, how many lines of other players came in while that tab was not shown.
   const std::map<long long, long long>& unread() const { return unread_; }
-  // Frames taken from the capture queue since the start.
+  // How many frames the poll has taken in during this run.
   long long received() const { return received_; }
   // Why public chat is not translated now, if it is not.
   PauseNotice pause_notice() const { return qm::pause_notice(s_, afk_, cap_paused_); }
@@ -205,7 +202,7 @@ class ChatPipeline {
   void queue_job(TranslationJob job) { shared_->jobs->put(std::move(job)); }
   // True when m was sent for translation.
   bool translate_now(const MsgPtr& m);
-  // The resume button of the pause notice: the hourly cap starts afresh.
+  // The user lifts the hourly cap's pause; the hour's count starts from nothing.
   void resume_public();
 
   // ---- queue poll and errors ----
@@ -258,9 +255,7 @@ class ChatPipeline {
   std::unique_ptr<CaptureThread> capture_;
   std::function<std::optional<double>()> last_ok_source_;  // tests script last_ok with it
 
-  // The state the application keeps: the settings record, the messages, the player's name, unread
-  // lines per tab index with the tabs' keys, frames received, the away status and the public-chat
-  // pause.
+  // Of these only s_ reaches the file, and only through save_settings().
   Settings s_;
   bool demo_translator_ = false;  // "demo" was put in for "none" and is never saved
   std::optional<std::pair<Json, Json>> saved_look_;  // look and sel of the file while s_ previews others

@@ -31,19 +31,19 @@ inline constexpr std::size_t CTX_TEXT_MAX = 200;
 // "Me: text" for an own message, else "<sender>: text", the text cut to 200 characters.
 std::string ctx_line(const Msg& m);
 
-// How many lines a non-public conversation gets: ctx_dm for whispers, else ctx_chan; 0 when not
-// positive; at most CTX_IN unless for a reply.
+// The user's context size for whispers or for other chats (ctx_dm, ctx_chan). A translation of
+// an incoming line gets fewer than a reply: it is asked for far more often.
 long long ctx_size(const Settings& s, bool dm, bool for_reply);
 
-// The last n lines of conversation key (messages of NO_REPLY codes left out), oldest first,
-// counted back from `before` (by identity; skipped itself unless include_self), or from the newest
-// message when before is null. None when n <= 0, when before is no longer in msgs, or when no line
-// was taken.
+// Up to n earlier lines of one conversation, oldest first, going back from `before` (the newest
+// message when null; itself only with include_self). System, creature and emote lines are no part
+// of the talk and are left out. None rather than an empty list when nothing fits, also when
+// `before` has meanwhile dropped off the list.
 OptContext ctx_lines(const MsgList& msgs, const ConvKey& key, long long n, const Msg* before = nullptr,
                      bool include_self = false);
 
-// A public message's context: only the same speaker's lines of the last 60 s (2 at most), for a
-// reply also the user's own lines of the last 120 s (4 at most).
+// Public chat mixes many talks at once, so its context is kept to what surely belongs: the same
+// speaker's last minute (2 lines), and for a reply the user's own last two minutes (4 lines).
 OptContext public_ctx(const MsgList& msgs, const Msg& m, bool for_reply, bool include_self);
 
 // The context of a request about m (none without m).

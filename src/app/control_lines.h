@@ -1,5 +1,5 @@
-// The addon's control lines: frames of chat type 0 that report the player's name, the chat the
-// game's input line has open, away status, chat colours, channel names and overlay requests.
+// Reading the addon's own reports (frames of code 0, never shown as chat) into values, apart from
+// applying them, so that every malformed form can be tested on its own.
 #pragma once
 #include <string>
 #include <string_view>
@@ -12,8 +12,8 @@ struct MetaLine {
   // Tested in this order; matching is exact and case-sensitive.
   enum class Kind { none, overlay_hide, overlay_show, ready, line, afk, colors, channels };
   Kind kind = Kind::none;
-  // ready: the character name; line: the report ("off", "prog", "w|Name", "c|code|index").
-  // Both without surrounding white space.
+  // ready: the player's character; line: where the game's chat input types to, as the addon
+  // words it. Both trimmed.
   std::string value;
   bool away = false;  // afk: the payload was "1"
   // colors: the valid (key, colour) pairs in order, colour in lower case; keys are not trimmed.

@@ -1,4 +1,5 @@
-// Demo mode's canned chat feed, fed into the capture queue on GUI-thread timers.
+// Demo mode puts its script on the capture queue, so that everything after it runs as it does for
+// chat from the screen.
 #include "app/chat_pipeline.h"
 
 namespace qm {

@@ -1,7 +1,6 @@
-// Whether and when an incoming message is translated: the tab filter, the per-chat switch, the
-// always-translate kinds, the away and public-chat pauses with the hourly cap, and the pause
-// notice's text. Free functions over the settings record and the pause state, so that they are
-// tested without a window.
+// Which incoming lines are translated at once and which wait, so that a busy public chat does not
+// flood the back-end or the user's paid quota. Free functions over the settings and the pause
+// state, so that each rule is tested without a window.
 #pragma once
 #include <optional>
 #include <string>
@@ -23,8 +22,8 @@ bool tab_shows(const Settings& s, const Msg& m, std::optional<long long> index =
 // Whether any tab shows m.
 bool any_tab_shows(const Settings& s, const Msg& m);
 
-// The key of m's chat in the setting tr_off: "c:" + channel name (or index) for code 9, else
-// "t:" + the head code of the first chat item that covers the code, else "t:" + the code.
+// m's key in tr_off. Kinds that share one check box in the dialogs (both directions of a whisper)
+// share the key of the box's head code; a numbered channel is keyed by its name.
 std::string tr_key(const Msg& m);
 // Automatic translation is not switched off for m's chat.
 bool should_translate(const Msg& m, const Settings& s);
@@ -43,8 +42,8 @@ struct PauseState {
 // this message found the hour's window full (the caller then redraws the pause notice).
 bool pub_pause(const Msg& m, const Settings& s, bool demo, PauseState st, double now, bool* cap_reached = nullptr);
 
-// None: translate now; later: held until a tab that shows it is opened; paused: held by the
-// away or public rules. active_tab_shows: the active tab shows m.
+// None when m goes to the worker now. "later" waits for a tab that shows it, so nobody pays for
+// lines no one looks at; "paused" waits out the away or public-chat rules.
 std::optional<MsgState> hold_state(const Msg& m, const Settings& s, bool demo, bool active_tab_shows,
                                       PauseState st, double now, bool* cap_reached = nullptr);
 

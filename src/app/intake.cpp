@@ -67,7 +67,7 @@ void ChatPipeline::_log(const Msg& msg) noexcept {
         chat_log_line(format_datetime(clock_->local(clock_->now())), chan_label(msg), msg.sender, msg.text);
     append_private_file(options_.paths.log_path, line);
   } catch (...) {
-    // The chat log is a convenience: intake goes on as if the line had been written.
+    // A full disk or a locked log file must not cost the user the message itself.
   }
 }
 

@@ -1,5 +1,5 @@
-// What the user sees of chat data: the colour of a chat type or channel, a tab's title and the
-// short label of a message's chat.
+// The names and colours chat data is shown with, in one place so that the chat view, the tab bar,
+// the dialogs and the chat log word it alike.
 #pragma once
 #include <optional>
 #include <string>
@@ -10,15 +10,16 @@
 
 namespace qm {
 
-// "#rrggbb": the addon's colour for channel `chan_index` (code 9, index not 0), else its colour
-// for the code, else the chat type table's colour, else TEXT.
+// "#rrggbb". The game's own colours, as the addon reported them, win over the built-in table, so
+// that a line looks as it did in the game.
 std::string type_color(const Settings& s, int code, std::optional<long long> chan_index = std::nullopt);
 
-// The tab's name; else the UI text of its preset; else "?".
+// A preset tab without a name of its own follows the interface language; "?" keeps a broken
+// record visible in the tab bar.
 std::string tab_title(const Tr& T, const Json& tab);
 
-// "2. Trade" for a numbered channel with a name ("Trade" without an index), else the short chat
-// type label in the interface language.
+// The chat a message came from in a few letters, wherever a line names its chat: "2. Trade" for
+// a numbered channel, else the chat type's short label.
 std::string chan_label(const Tr& T, const Msg& m);
 
 }  // namespace qm

@@ -1,4 +1,5 @@
-// The poll's work: frames from the capture thread (or the demo feed), results from the worker.
+// The one place where the other threads' output reaches the pipeline: draining both queues on the
+// GUI thread keeps every record and setting on a single thread.
 #include "app/chat_pipeline.h"
 #include "settings/tables.h"
 

@@ -15,9 +15,6 @@
 
 namespace qm {
 
-// One chat message. Made only by message intake; read by every part of the window, and a few of
-// them change its translation and suggestion fields afterwards. Records are compared by identity
-// (the same object), never by contents.
 // What became of a message's translation.
 enum class MsgState { none, pending, done, skip, error, later, paused };
 // The state's name, for logs and test output.
@@ -26,6 +23,9 @@ std::string_view state_name(MsgState state);
 // What became of the reply suggestions for a message.
 enum class SuggState { none, pending, done, error };
 
+// One chat message. Two lines of equal text are still two messages, so records are compared by
+// identity; only intake makes them, and afterwards only what concerns their translation and
+// suggestions changes.
 struct Msg {
   Msg(int code, std::string sender, std::string text, bool own, std::optional<long long> chan_index,
       std::string chan_name, double ts, std::string time)

@@ -6,9 +6,9 @@
 
 namespace qm {
 
-// A count setting (pub_cap, ctx_chan, ctx_dm) as a whole number: null and false count as 0, true
-// as 1, a number is cut toward zero, a text holding a whole number gives it; any other value
-// (edited by hand) reads as the key's default.
+// A count setting (pub_cap, ctx_chan, ctx_dm) as a whole number, read the way the settings loader
+// reads numbers; a hand-edited value that is no number at all falls back to the default rather
+// than stopping translation.
 long long setting_count(const Settings& s, std::string_view key);
 
 }  // namespace qm

@@ -1,9 +1,9 @@
-// The two background threads of the chat pipeline and what they share with the GUI thread: the
-// translation worker (one job at a time from `jobs`, one result per job on `results`) and the
-// status thread (the back-end's readiness, at once and then every 10 s).
+// Every back-end call may wait seconds on the network, so none runs on the GUI thread: a worker
+// takes translation jobs one at a time, and a status thread asks the back-end now and then whether
+// it is ready.
 //
-// The threads own everything they use through shared_ptr, never the application object, so they
-// may still be busy when the program quits.
+// The threads own what they use through shared_ptr, never the application object, so a call still
+// under way when the program quits touches nothing that is gone.
 #pragma once
 #include <exception>
 #include <functional>
@@ -54,9 +54,9 @@ void worker_loop(std::shared_ptr<PipelineShared> shared);
 // Makes translator the active back-end, with the status "tr_check" until its first check answers.
 void install_translator(PipelineShared& shared, TranslatorPtr translator);
 
-// One readiness check of the back-end held now; a failure becomes (empty key, "raw" = message), or
-// with quiet leaves the status alone. The answer is stored only while that back-end is still the
-// active one: a slow answer of a replaced back-end never overwrites the status of its successor.
+// Asks the active back-end whether it is ready and stores the answer as the status; quiet keeps
+// a failure out of it. A slow answer from a back-end that was replaced meanwhile is dropped, or it
+// would speak for its successor.
 void check_translator(PipelineShared& shared, bool quiet = false);
 
 // The status thread's body: a check, then wait(seconds) before the next; ends when wait returns
@@ -64,7 +64,7 @@ void check_translator(PipelineShared& shared, bool quiet = false);
 void status_loop(std::shared_ptr<PipelineShared> shared, const std::function<bool(double)>& wait,
                  double period = 10.0);
 
-// Starts the two threads, detached: the worker first, then the status thread.
+// Detached: they must not hold the program open at quit while a call waits on the network.
 void start_pipeline_threads(const std::shared_ptr<PipelineShared>& shared, double status_period);
 
 // Wakes the threads and lets them end; they touch nothing but `shared` meanwhile.

@@ -62,7 +62,7 @@ TEST(ParseMeta, ColoursKeepValidPairsInOrderLowerCased) {
       {"colors:7=#40ff40;8=40ff4;9=40ff400;1=40gg40;2= 40ff40;3=40ff40 ", {}},
       // Keys are not trimmed: a blank after ";" stays part of the next key.
       {"colors:7=40ff40; 8=40c040", {{"7", "40ff40"}, {" 8", "40c040"}}},
-      // Parts without "=" are skipped; the first "=" splits, so a second one spoils the colour.
+      // Pieces without "=" are skipped; the first "=" splits, so a second one spoils the colour.
       {"colors:junk;7=40ff40;8=40=c040;;", {{"7", "40ff40"}}},
       {"colors:", {}},
       // Repeats are all reported; the later one wins when applied.

@@ -15,7 +15,8 @@ TEST(TypeColor, ChannelThenCodeThenTableThenText) {
     std::optional<long long> index;
     const char* colour;
   } cases[] = {
-      {9, 2, "#112233"},          {9, 3, "#445566"},  // c3 holds "#" besides the digits  {9, std::nullopt, "#445566"},
+      {9, 2, "#112233"},          {9, 3, "#445566"},  // c3 holds "#" besides the digits
+      {9, std::nullopt, "#445566"},
       {9, 0, "#445566"},          {7, std::nullopt, "#40ff40"},
       {8, std::nullopt, "#40c040"},  // a stored value that is no text is passed over
       {1, std::nullopt, "#ffffff"},  {31, std::nullopt, "#f2eee4"},
