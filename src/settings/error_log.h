@@ -1,5 +1,5 @@
-// The error log errors.log: entries are only ever appended, each an empty line, a line with the
-// local date and time between "--- " and " ---", then the error's trace.
+// errors.log: what went wrong and when, kept for finding faults later. Only ever appended to, so
+// an earlier fault is never lost to a later one.
 #pragma once
 #include <cstddef>
 #include <filesystem>
@@ -13,7 +13,7 @@
 
 namespace qm {
 
-// "2024-05-06 07:08:09.000123"; the point and the six digits are left out when they are all 0.
+// "2024-05-06 07:08:09.000123"; a time on the whole second drops the fraction.
 std::string format_log_time(const LocalTime& t);
 
 // One entry: "\n--- " + time + " ---\n" + trace, with a line end added when the trace lacks one.

@@ -28,8 +28,8 @@ namespace qm {
 
 // ---- chat types ----
 
-// One chat type: the game's chat event name, the Russian and English labels, and the default text
-// colour (six lower-case hex digits, no "#") used when the game has reported none.
+// One chat type. The colour is the game's default (hex digits, no "#"), for as long as the addon
+// has not told us the user's own.
 struct ChatTypeRow {
   int code;
   std::string_view name;
@@ -123,8 +123,8 @@ constexpr std::optional<std::string_view> short_label(std::string_view lang, int
   return std::nullopt;
 }
 
-// One chat check box of the tab and translated-channels dialogs: labelled with the head code's
-// type name, it switches every covered code together.
+// One chat check box of the dialogs. Kinds the user thinks of as one (a whisper in and out, the
+// away and busy auto-replies) share a box, named after its head code.
 class ChatItem {
  public:
   constexpr ChatItem(int head, std::initializer_list<int> covered) : head(head) {
@@ -159,8 +159,8 @@ inline constexpr std::array<int, 22> CHAT_CODES{1,  2,  3,  4,  5,  6,  7,  8,  
 
 // ---- the UI string table ----
 
-// One key of the UI string table with its Russian and English texts. Placeholders are "{name}";
-// every language of a key uses exactly the placeholders of its English text.
+// One UI text in Russian and English. The English text's placeholders are the contract: every
+// translation uses the same ones, so one set of values fills any language.
 struct TextEntry {
   std::string_view key;
   std::string_view ru;
@@ -193,7 +193,7 @@ const LocaleTable* find_locale(std::string_view code);
 
 // ---- the UI text object ----
 
-// A key that the UI string table lacks. Callers use only keys of S, so this is a programming error.
+// Only code asks for keys, never outside text, so an unknown one is a bug to show loudly.
 class UnknownTextKey : public std::out_of_range {
  public:
   explicit UnknownTextKey(std::string key)
@@ -241,9 +241,9 @@ class Tr {
   // or one missing keys in a test). The table must outlive the Tr.
   Tr(std::string_view ui, const LocaleTable& loc);
 
-  // The text of key in this language with the values filled in. With no values the text comes
-  // back unchanged, braces included. Throws UnknownTextKey for a key S lacks and
-  // MissingPlaceholder for a placeholder without a value; values the text does not use are ignored.
+  // key's text in this language with the values filled in. Without values the text is returned as
+  // it stands, braces and all, for texts that are never filled. Throws UnknownTextKey and
+  // MissingPlaceholder; a spare value is no fault, since not every language uses every detail.
   std::string operator()(std::string_view key, const TrValues& values = {}) const;
   // The same with plain string values, as translator errors carry them.
   std::string format(std::string_view key, const FillValues& values) const;

@@ -16,7 +16,7 @@ class Platform;
 
 using NamePair = std::pair<std::string_view, std::string_view>;  // key, name
 
-// Interface language code -> the language's own name, in the order of the interface-language menu.
+// Each interface language named in itself, so a user can find theirs in a menu they cannot read.
 inline constexpr std::array<NamePair, 13> NATIVE{{
     {"en", "English"},
     {"ru", "Русский"},
@@ -77,8 +77,8 @@ struct LangNamesRow {
   std::array<NamePair, 13> names;
 };
 
-// The names of every language in every interface language. The rows other than ru and en are the
-// NAMES tables of the locale tables; a test keeps the two in step.
+// Every language's name in every interface language. Rows other than ru and en repeat the locale
+// tables' NAMES, where translators keep them; a test keeps the two in step.
 inline constexpr std::array<LangNamesRow, 13> LANG_NAMES{{
     {"ru",
      {{{"en", "английский"}, {"ru", "русский"}, {"de", "немецкий"}, {"fr", "французский"},
@@ -185,20 +185,19 @@ std::optional<std::string_view> lang_en_name(std::string_view code);
 // characters of the raw name. "" for an empty or blank argument.
 std::string lang_short(std::string_view code_or_raw);
 
-// The code of a language name, code or three-letter code as a model writes it, in any of the
-// thirteen languages' names ("German", "немецкий", "deu" -> "de"); nullopt when none matches.
+// Models name the language they detected in many ways ("German", "немецкий", "deu", "de"); this
+// brings them back to our code. nullopt for a language we do not translate.
 std::optional<std::string> lang_code(std::string_view name);
 
-// The name of a language in interface language ui (rows other than the thirteen fall back to
-// English); a code without an entry comes back unchanged, without trimming or case change.
+// A language's name as a user of interface language ui reads it. A code we have no name for is
+// shown as it came, so that a badge still says something.
 std::string lang_name(std::string_view code_or_raw, std::string_view ui);
 
-// The thirteen codes in menu order for interface language ui: "en" first, then the others sorted
-// by their name in that language, by code point.
+// The reply-language menu for interface language ui: English first, then the others by their
+// names in that language, so the user finds one where they would look for it.
 std::vector<std::string> reply_lang_order(std::string_view ui);
 
-// The interface language for a settings file that names none: the language part of the user's
-// locale when it is one of the thirteen, else "en" (also for "C", "POSIX" and no locale).
+// A first start speaks the language of the user's locale when we have it, English otherwise.
 std::string system_ui_lang(Platform& platform);
 
 }  // namespace qm

@@ -1,6 +1,6 @@
-// Stored form of API keys and the relay access code (ProtectedString): "dpapi:" + base64 of the
-// text protected for the current user, or empty. "plain:" + base64 of the text is still read, as
-// earlier settings files may hold it, but never written.
+// API keys and the relay access code as the settings file holds them: sealed for the current user
+// under a "dpapi:" prefix, so that a copied settings file gives nobody else the keys. Old files may
+// still hold "plain:" values; those are read so an update loses no key, and never written again.
 #pragma once
 #include <optional>
 #include <string>
@@ -14,11 +14,12 @@ class Platform;
 // key is never stored readable.
 std::string protect(Platform& platform, std::string_view text);
 
-// The text of a stored value; empty when there is none or it cannot be read (another user's key,
-// damaged data, bytes that are not UTF-8). Never throws.
+// The key inside a stored value. Anything that cannot be opened (another user's value, damaged
+// data) reads as no key rather than an error: the start goes on and the key can be entered again.
+// Never throws.
 std::string unprotect(Platform& platform, std::string_view stored);
 
-// Standard base64 (RFC 4648 alphabet, "=" padding, no line breaks).
+// base64 with "=" padding and no line breaks: one stored value stays one JSON string.
 std::string base64_encode(std::string_view bytes);
 // Lenient as the stored values have always been read: characters outside the alphabet are
 // skipped, input stops at complete padding; nullopt for a wrong length or padding, or non-ASCII.

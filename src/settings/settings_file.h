@@ -32,8 +32,9 @@ inline constexpr std::array<std::string_view, 2> OLD_CLOUD_URLS{
 // Reads settings_path over the defaults and brings files of earlier versions up to date. Never
 // fails and never writes the file; a file that exists but cannot be read as a JSON object is first
 // renamed to settings.json.bad (or .bad.1, .bad.2, ... when that name is taken) so that the next
-// save cannot destroy it; behind a link, the linked file in its own folder, and the link stays. The system's interface language comes from platform. Temporary files
-// that an interrupted save left beside settings_path are removed (see save_settings).
+// save cannot destroy it; behind a link, the linked file in its own folder, and the link stays.
+// The system's interface language comes from platform. Temporary files that an interrupted save
+// left beside settings_path are removed (see save_settings).
 Settings load_settings(const std::filesystem::path& settings_path, Platform& platform);
 
 // A tab record of an earlier file ("channels") in the current form; a record with "types" comes
@@ -50,7 +51,8 @@ struct SaveOptions {
 std::string settings_text(const Settings& s, SaveOptions options = {});
 
 // Replaces settings_path with s through a temporary file in the same folder, so that a failed or
-// interrupted write leaves the old file whole; through a link as write_file_atomic writes. Never throws; false when nothing was written.
+// interrupted write leaves the old file whole; through a link as write_file_atomic writes. Never
+// throws; false when nothing was written.
 // Temporary files of settings_path that a killed save left behind (named as write_file_atomic
 // names them, at least a minute old, so never one of a save under way elsewhere) are removed first.
 bool save_settings(const Settings& s, const std::filesystem::path& settings_path,
@@ -104,8 +106,7 @@ std::vector<int> tab_types(const Json& tab);
 // reads as its default wherever it is used, since Tk would refuse it on every redraw.
 bool is_hex_color(std::string_view text);
 
-// A value made a whole number as the loader does it: numbers cut toward zero, a text holding a whole
-// number gives that number; nullopt for anything else.
+// Whole numbers from a hand-edited file: a fraction is cut, "12" counts as 12; nullopt otherwise.
 std::optional<long long> whole_number(const Json& v);
 
 }  // namespace qm

@@ -1,6 +1,6 @@
-// Program start: the program and data folders with the paths of the program's files, the one-time
-// import of the former product's settings, and what the application is started with. The crash
-// guard and the entry that main calls are the shell's (shell/entry.h).
+// What is settled before any window exists: where the program's files live, the settings carried
+// over from the product's former name, and the command line. The crash guard and main's entry are
+// the shell's (shell/entry.h).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -35,15 +35,16 @@ ProgramPaths resolve_paths(const std::filesystem::path& here, const std::filesys
 // The same from the platform's program folder and data folder base.
 ProgramPaths resolve_paths(Platform& platform);
 
-// Copies the former settings file into the data folder while that has none. The source stays. True
-// when a copy was made; failures are ignored (the program then starts without a settings file).
+// Users of the product under its former name keep their settings: while ours has none, the old
+// file is copied and left where it was. True when a copy was made; a failure only means a start
+// with the defaults.
 bool import_old_settings(const ProgramPaths& paths);
 
 // What the application needs from the start.
 struct StartOptions {
   ProgramPaths paths;
   std::shared_ptr<Platform> platform;
-  bool demo = false;    // "--demo": canned chat feed, demo back-end when none is chosen
+  bool demo = false;    // "--demo": scripted chat, no screen capture
   bool ollama = false;  // "--ollama": the settings window offers the local model server
   std::vector<std::string> args;
 };

@@ -5,7 +5,7 @@ namespace qm {
 
 namespace {
 
-// A text that ends in blanks is followed by text that the caller appends.
+// Trailing blanks are kept on purpose: the caller appends a value after them.
 constexpr TextEntry kTexts[] = {
     {"mode_full",
      "Полный",

@@ -104,10 +104,10 @@ struct CodePair {
   constexpr bool contains(int code) const { return code == first || code == second; }
 };
 
-inline constexpr CodePair WHISPER_IN{3, 12};  // may become the reply target by itself
+inline constexpr CodePair WHISPER_IN{3, 12};  // the composer may answer such a line unasked
 inline constexpr CodePair OUTGOING{4, 13};    // always the user's own line
 inline constexpr int CHANNEL = 9;            // a numbered channel; its line carries a prefix
-inline constexpr int TR_REQUEST = 30;         // a reply translation request typed in the game
+inline constexpr int TR_REQUEST = 30;         // the player typed a reply in the game to be translated
 inline constexpr CodeSet NO_REPLY{20, 21, 22, 23, 24, 25, 26, 27};
 inline constexpr CodeSet NO_TRANSLATE{11, 27};
 inline constexpr CodeSet PUBLIC_CODES{1, 2, 9};
@@ -117,7 +117,8 @@ inline constexpr CodeSet GROUP_CODES{5, 6, 10, 14, 15, 16, 17, 28, 29};
 inline constexpr CodeSet GUILD_CODES{7, 8};
 inline constexpr int CTX_IN = 5;
 
-// Leader, warning and battleground codes folded onto the code of their conversation.
+// A leader's line, a raid warning and the like belong to the same talk as the plain lines of
+// their group, so they share its context.
 inline constexpr std::array<std::pair<int, int>, 7> CTX_GROUP{{
     {14, 5}, {15, 6}, {16, 6}, {17, 10}, {28, 10}, {29, 10}, {19, 18},
 }};
@@ -146,10 +147,10 @@ constexpr std::optional<std::string_view> reply_prefix_of(int code) {
 
 // ---- numbered channel prefixes ----
 
-// "[index|name] text" that the addon puts before a numbered channel's line: groups 1 index,
-// 2 name (with the zone behind a colon), 3 text. The dot also matches line ends.
+// The addon's "[index|name] text" before a numbered channel's line: groups 1 index, 2 name (with
+// the zone behind a colon), 3 text. A chat line may hold line breaks, so the dot matches them.
 const Regex& ch_prefix();
-// The older form "[name] text": groups 1 name, 2 text. Tried when ch_prefix does not match.
+// Older addons send "[name] text" (groups 1 name, 2 text); it is tried second.
 const Regex& ch_prefix_old();
 
 // ---- outside services ----
