@@ -36,7 +36,7 @@ class CaptureContext {
   virtual ~CaptureContext() = default;
   // Entry 0: bounding rectangle of all monitors; entries 1..n: the monitors. Throws PlatformError.
   virtual std::vector<ScreenRect> monitors() = 0;
-  // Throws PlatformError when the grab fails. Parts outside the screen read as black.
+  // Throws PlatformError when the grab fails. Pixels outside the screen read as black.
   virtual PixelImage grab(const ScreenRect& r) = 0;
   // Grabs r as grab does and calls `use` with its BGRA pixels, rows of r.width * 4 bytes, top-down;
   // they are valid during the call only. A context that can lend the pixels where the system put
@@ -97,9 +97,9 @@ class Platform {
   virtual std::optional<unsigned long> window_handle(Tk& /*tk*/, const std::string& /*toplevel*/) {
     return std::nullopt;
   }
-  // Clicks on the window do not take the keyboard focus. On X11 a window without frame
-  // (override-redirect) is never focused by the window manager, so only a framed window changes:
-  // its WM_HINTS input flag becomes false (on) or true (off).
+  // Lets the user click the overlay without the game losing the keyboard. On X11 the window
+  // manager never focuses a window without frame (override-redirect) anyway, so only a framed
+  // window changes: its WM_HINTS input flag becomes false (on) or true (off).
   virtual bool set_no_activate(Tk& /*tk*/, const std::string& /*toplevel*/, bool /*on*/) { return false; }
   // Pointer input passes through the window to whatever lies below (X11: an empty input shape on
   // the wrapper); off gives the window its input back.
@@ -138,7 +138,7 @@ class Platform {
   virtual bool stack_below(Tk& /*tk*/, const std::string& /*window*/, const std::string& /*sibling*/) {
     return false;
   }
-  // The dark title bar of a framed window, given its toolkit window id.
+  // A dark title bar for a framed window (toolkit window id), so the frame matches the overlay.
   virtual bool dark_title_bar(unsigned long /*window*/) { return false; }
   // Keyboard focus for typing into a window that the window manager never focuses (window: the
   // toolkit's `winfo id` of its toplevel). take_input_focus keeps the window that holds the focus

@@ -110,7 +110,7 @@ class X11Capture : public CaptureContext {
     out.width = r.width;
     out.height = r.height;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      // Parts outside the root window read as black.
+      // Pixels outside the root window read as black.
       const long long x0 = std::max<long long>(r.left, 0), y0 = std::max<long long>(r.top, 0);
       const long long x1 = std::min<long long>(static_cast<long long>(r.left) + r.width, root_w_);
       const long long y1 = std::min<long long>(static_cast<long long>(r.top) + r.height, root_h_);
