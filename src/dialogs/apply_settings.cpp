@@ -1,5 +1,5 @@
-// The settings window's entry point, its services, and applying a saved settings change to the
-// running program without a restart (only capture exclusion waits for the next start).
+// Opening the settings window, and bringing the running program in line with what it saved, so
+// that no change needs a restart (capture exclusion is the one that waits for the next start).
 #include "dialogs/dialogs.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/settings_form.h"

@@ -134,8 +134,9 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
                bool support = false);
   // Moves the finished dialog beside the main window.
   void place();
-  // A two-column grid of chat kinds, each a colour square and a check box; a box starts checked
-  // when selected holds one of its codes, or as default_on when selected is none.
+  // Chat kinds in two columns, each box beside a swatch of its chat colour, as the game lays out its
+  // own chat settings. A box is checked when the selection holds any of its codes; with no
+  // selection at all, as default_on says.
   std::vector<VarRow<std::vector<int>>> grid_items(std::span<const ChatItem> items,
                                                    const std::optional<std::vector<int>>& selected, bool default_on);
   // The hourly cap held in the Tk variable var (the settings window's spin box).
@@ -152,7 +153,7 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
 
   DialogHost& host;
   Tk& tk;
-  const TrPtr T;     // the UI text object of the moment the dialog opened
+  const TrPtr T;     // kept from the opening: one dialog never mixes two languages
   std::string d;     // where new rows go
   std::string family;
   std::string f, fb;  // the plain and the bold dialog font

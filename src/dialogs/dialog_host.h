@@ -37,19 +37,19 @@ class DialogHost {
 
   // The settings record, read when a dialog opens: "tabs" and "known_channels".
   virtual const Settings& settings() const = 0;
-  // "#rrggbb" of a chat type code, for code 9 with a channel number the game's colour of that
-  // channel where the addon reported one.
+  // "#rrggbb" of a chat type, so the dialogs' swatches match the chat lines (for a numbered channel
+  // the colour the game gives that channel).
   virtual std::string type_color(int code, std::optional<long long> chan_index = std::nullopt) const = 0;
-  // The title the tab bar shows for a tab record: its name, else its preset's text, else "?".
+  // The title the tab bar shows for a tab record, so the editor opens on the same words.
   virtual std::string tab_title(const Json& tab) const = 0;
 
   // The key of the tab at index of the setting "tabs"; nullopt when there is no such tab.
   virtual std::optional<TabKey> tab_key(std::size_t index) = 0;
   // Where the tab with key stands in "tabs" now; nullopt once it was deleted.
   virtual std::optional<std::size_t> tab_index(TabKey key) = 0;
-  // Stores a tab record: with nullopt appended as a new last tab (with a new key), otherwise in
-  // place of the record at index (which keeps its key). Then the tab becomes the active one, the
-  // settings file is saved and the tab bar and the chat view are redrawn.
+  // Saves what the tab editor made: nullopt adds a tab at the end, an index replaces that tab and
+  // keeps its key. The user wants to see the tab just edited, so it also becomes the active one;
+  // the file is saved and the tab bar and chat redrawn.
   virtual void save_tab(std::optional<std::size_t> index, Json tab) = 0;
 
   // Opens an http or https link through the platform's link opener (never a shell).

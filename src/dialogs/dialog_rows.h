@@ -1,6 +1,5 @@
-// The arithmetic and the lists of the dialogs that need no window: where a dialog goes beside the
-// main window, how a two-column grid of check boxes fills, the hourly cap read from its spin box,
-// the rows of numbered channels and the list of chats that are not translated automatically.
+// What the dialogs work out without a window (placement, how a grid of boxes fills, the hourly cap,
+// the channel rows, the untranslated chats), kept apart so that it is tested without Tk.
 #pragma once
 #include <cstddef>
 #include <optional>

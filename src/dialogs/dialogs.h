@@ -1,4 +1,5 @@
-// The settings and tab dialogs, and applying a saved settings change to the running program.
+// The face the dialogs show the rest of the program: how to open each, and how a saved settings
+// change reaches the running window.
 #pragma once
 #include <functional>
 #include <optional>

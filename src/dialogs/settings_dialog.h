@@ -1,7 +1,8 @@
 // The settings window: every setting in one window of two columns (language, view and look at the
-// left; translation, its rules, reply and window options at the right). Only the look rows act at
-// once, through the host's look preview; everything else waits for Save, which hands one complete
-// settings update to the host. Cancel and the close box take the preview back.
+// left; translation, its rules, reply and window options at the right). The look rows preview at
+// once, since a colour or opacity is judged by seeing it; the rest waits for Save and goes to the
+// host as one update, so that a half-filled form never reaches the program. Cancel and the close
+// box take the preview back.
 #pragma once
 #include <functional>
 #include <map>

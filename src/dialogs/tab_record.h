@@ -12,8 +12,8 @@ namespace qm {
 
 inline constexpr std::size_t TAB_NAME_MAX = 20;  // code points
 
-// The record a new tab starts from: named "New" in the interface language, no colour, the
-// whisper kinds incoming and outgoing with the away and busy auto-replies, nothing hidden.
+// A new tab's first record: whispers both ways with the away and busy replies, so that it shows
+// something before the user picks its chats.
 Json new_tab_record(const Tr& T);
 
 // What the editor shows when Save is pressed.
@@ -26,9 +26,9 @@ struct TabForm {
   std::vector<std::pair<bool, std::string>> channels;
 };
 
-// The new record for tab (the record as the editor opened it; shown_title its title then): name,
-// color, types (ascending), hidden_channels, and preset last when an unchanged default title keeps
-// following the interface language. T words the fallback name of a tab whose name was cleared.
+// The record Save writes for tab (as the editor opened it, shown_title its title then). A preset
+// tab whose title the user left alone stays a preset, so it still follows a change of interface
+// language. T words the name a tab gets when its name was cleared.
 Json tab_record(const Json& tab, const std::string& shown_title, const TabForm& form, const Tr& T);
 
 }  // namespace qm

@@ -19,7 +19,7 @@ void TrChannelsDialog::build() {
   note((*T)("tr_channels_note"));
   section((*T)("sec_chat"));
   const std::vector<ChatItem> items = tr_chat_items();
-  // A box of grid_items starts checked when its head code is selected.
+  // The head codes suffice: grid_items checks a box when any code it covers is selected.
   std::vector<int> translated;
   for (const ChatItem& item : items)
     if (!off.count(tr_item_key(item))) translated.push_back(item.head);

@@ -10,8 +10,8 @@
 
 namespace qm {
 
-// The tr_off keys of the chats that are not translated automatically, as a settings window holds
-// them until its own Save.
+// The tr_off keys (chats left untranslated) as a settings window holds them: its own copy, so that
+// Cancel in the settings window also undoes this dialog.
 using TrOffList = std::vector<std::string>;
 
 class TrChannelsDialog : public Dialog {

@@ -376,7 +376,7 @@ TEST_F(DialogsTest, ChannelsDialogListsTheKnownChannelsAndItsSaveChangesOnlyTheW
   EXPECT_EQ(keys, (std::vector<std::string>{"t:1", "t:2", "t:7", "t:8", "t:3", "t:12", "t:18", "t:5", "t:14", "t:6",
                                             "t:15", "t:16", "t:10", "t:17"}));
 
-  // In their order, in two columns of two, General and Trade in the first.
+  // Numbered channels first by number, then the rest; the grid fills its left column first.
   const struct {
     const char* key;
     const char* label;
