@@ -49,7 +49,7 @@ class DialogHost {
   virtual std::optional<std::size_t> tab_index(TabKey key) = 0;
   // Saves what the tab editor made: nullopt adds a tab at the end, an index replaces that tab and
   // keeps its key. The user wants to see the tab just edited, so it also becomes the active one;
-  // the file is saved and the tab bar and chat redrawn.
+  // then the host saves and redraws.
   virtual void save_tab(std::optional<std::size_t> index, Json tab) = 0;
 
   // Opens an http or https link through the platform's link opener (never a shell).

@@ -90,8 +90,9 @@ LangOptions my_lang_options(const Tr& T, const std::vector<std::pair<std::string
 // no entry has.
 std::optional<std::string> my_lang_of(const std::string& label, const LangOptions& options);
 
-// The font menu: current (the setting, "Roboto Condensed" when empty) first, then every family of
-// FONT_CHOICES that is installed (lower-cased names) and is not the current one in another case.
+// The font menu: the current family first ("Roboto Condensed" when unset), then the installed
+// FONT_CHOICES (installed_lower: lower-cased names). One that differs from the current family only
+// in case would be the same font twice and is left out.
 std::vector<std::string> font_choices(const std::string& current, const std::vector<std::string>& installed_lower);
 
 // The hourly cap's spin box: its four labels in order, and the one a stored cap shows ("300" for a
