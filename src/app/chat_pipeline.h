@@ -45,7 +45,7 @@ extern const std::vector<DemoLine> DEMO_FEED;
 
 // What the application needs from outside; tests pass fakes.
 struct AppOptions {
-  bool demo = false;    // scripted chat in place of the screen; the demo back-end if the user chose none
+  bool demo = false;    // scripted chat, not the screen; the demo back-end if none is chosen
   bool ollama = false;  // the settings window offers the local model server
   ProgramPaths paths;   // data folder and the files in it, program folder with fonts and icons
   std::shared_ptr<Platform> platform;
@@ -102,7 +102,7 @@ inline constexpr std::size_t MAX_MSGS = 500;
 
 class ChatPipeline {
  public:
-  // Starts no thread or timer, so that a test can set hooks and options first.
+  // Loads the settings and makes the back-end, but starts no thread or timer: the hooks come first.
   ChatPipeline(AppOptions options, Scheduler after);
   ~ChatPipeline();
   ChatPipeline(const ChatPipeline&) = delete;
@@ -198,7 +198,6 @@ class ChatPipeline {
   void forget_suggestions();
 
   // ---- translation ----
-  // Hands a job to the translation worker.
   void queue_job(TranslationJob job) { shared_->jobs->put(std::move(job)); }
   // True when m was sent for translation.
   bool translate_now(const MsgPtr& m);

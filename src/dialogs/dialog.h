@@ -134,8 +134,8 @@ class Dialog : public std::enable_shared_from_this<Dialog> {
                bool support = false);
   // Moves the finished dialog beside the main window.
   void place();
-  // Chat kinds in two columns, each box beside a swatch of its chat colour, as the game lays out its
-  // own chat settings. A box is checked when the selection holds any of its codes; with no
+  // Chat kinds in two columns, each box beside a swatch of its chat colour, as the game lays out
+  // its own chat settings. A box is checked when the selection holds any of its codes; with no
   // selection at all, as default_on says.
   std::vector<VarRow<std::vector<int>>> grid_items(std::span<const ChatItem> items,
                                                    const std::optional<std::vector<int>>& selected, bool default_on);

@@ -107,7 +107,7 @@ struct CodePair {
 inline constexpr CodePair WHISPER_IN{3, 12};  // the composer may answer such a line unasked
 inline constexpr CodePair OUTGOING{4, 13};    // always the user's own line
 inline constexpr int CHANNEL = 9;            // a numbered channel; its line carries a prefix
-inline constexpr int TR_REQUEST = 30;         // the player typed a reply in the game to be translated
+inline constexpr int TR_REQUEST = 30;         // a reply typed in the game, to be translated
 inline constexpr CodeSet NO_REPLY{20, 21, 22, 23, 24, 25, 26, 27};
 inline constexpr CodeSet NO_TRANSLATE{11, 27};
 inline constexpr CodeSet PUBLIC_CODES{1, 2, 9};
