@@ -45,7 +45,7 @@ int run_guarded(const std::function<void()>& body, const ProgramPaths& paths, Pl
     const Tr tr(ui_lang);
     if (box) box(APP_TITLE, tr("err_title") + paths.err_path.string());
   } catch (...) {
-    // Without a display the log entry is the whole report.
+    // No display or unreadable settings: the log entry and stderr are the whole report.
   }
   return 1;
 }
