@@ -1,4 +1,4 @@
-// The back windows' decisions, without widgets.
+// The back windows' choices as plain data, so they can be tested without a display.
 #include <algorithm>
 
 #include "settings/tables.h"

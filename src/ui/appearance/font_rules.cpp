@@ -30,7 +30,7 @@ std::string font_fallback_message(std::string_view wanted, int fonts_loaded, con
   std::error_code ec;
   std::filesystem::path full = std::filesystem::absolute(fonts_dir, ec);
   if (ec) full = fonts_dir;
-  // In words: font «wanted» not found (loaded from the fonts folder: count, folder: path).
+  // Reads: font «wanted» not found (loaded from the fonts folder: count, folder: path).
   return "шрифт «" + std::string(wanted) + "» не найден (загружено из папки fonts: " + std::to_string(fonts_loaded) +
          ", папка: " + full.string() + ")\n";
 }

@@ -1,7 +1,5 @@
-// The font rules of the main window without widgets: which family the program draws with, the
-// sizes of the named fonts and of the chat view's text styles, the error-log line of a missing
-// family and the program's own font files. (The colour styles' names are the chat view's,
-// ui/view/layout.h.)
+// Font decisions as plain data, so they can be tested without Tk. The names of the colour styles
+// belong to the chat view (ui/view/layout.h).
 #pragma once
 #include <array>
 #include <filesystem>
@@ -16,8 +14,8 @@ namespace qm {
 
 // ---- the program's own font files ----
 
-// A file of the fonts folder that is added as a private font: its name ends in ".ttf" or ".otf"
-// in any letter case (collections, ".ttc", are not).
+// Whether a file of the fonts folder is loaded as a private font: ".ttf" or ".otf" in any case.
+// Collections (".ttc") are left out.
 bool is_font_file_name(std::string_view file_name);
 
 // ---- family ----
@@ -56,7 +54,7 @@ struct FontDesc {
 // The words of the description, for a Tcl list: {family, size} or {family, size, "bold"}.
 std::vector<std::string> font_words(const FontDesc& f);
 
-// Every font of the main window, from the family and the size.
+// The chat text fonts follow the size setting; the header and status fonts keep fixed sizes.
 struct WindowFonts {
   FontDesc main;    // f_main: size
   FontDesc small;   // f_small: max(8, size - 2)

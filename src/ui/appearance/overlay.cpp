@@ -1,7 +1,6 @@
-// Hiding the overlay on the addon's request and showing it again. With a compositing manager the
-// window turns fully transparent and lets the pointer through; without one opacity shows nothing
-// on X11, so the window is withdrawn instead and mapped and raised again on show; the open dialogs
-// stay on the screen meanwhile.
+// The addon can ask us to step out of the game's way. Opacity only works under a compositing
+// manager, so without one the window is withdrawn and later mapped and raised again; dialogs stay
+// up either way, since the user may be in the middle of one.
 #include "ui/appearance/appearance.h"
 
 namespace qm {

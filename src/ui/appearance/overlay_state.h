@@ -1,5 +1,6 @@
-// Hiding the overlay on the addon's request ("overlay:hide") and showing it again ("overlay:show",
-// or by itself 20 s after the hide), as the steps the window carries out.
+// The hide/show state kept apart from the widgets: it only hands out steps, so the order and the
+// failure rules can be tested without a window. The automatic show keeps a forgotten
+// "overlay:show" from leaving the overlay invisible for good.
 #pragma once
 #include <optional>
 #include <vector>
@@ -9,8 +10,8 @@
 namespace qm {
 
 enum class OverlayStep {
-  // Hide, in this order. A failure of back_windows_clear ends the hide; one of root_clear or
-  // withdraw is logged and the hide goes on; click_through_on logs its own.
+  // Hide, in this order. Only a failure to clear the back windows stops it; a failed root_clear or
+  // withdraw is logged and the later steps still run. click_through_on logs its own.
   back_windows_clear,  // every back window to alpha 0, keeping its wanted alpha (0.6 when it has none)
   root_clear,          // the main window's "-alpha" 0.0
   withdraw,            // no compositing manager, so opacity shows nothing: withdraw the main window
@@ -25,8 +26,8 @@ enum class OverlayStep {
   keep_on_top,           // "-topmost" again; an override-redirect window is raised
 };
 
-// Two states, shown (at start) and hidden. A hide while hidden and a show while shown change
-// nothing. Collapsing plays no part: the window is hidden and shown at whatever size it has.
+// Starts shown. Repeated hides or shows are no-ops, so the addon may send them freely; the
+// window keeps whatever size (collapsed or not) it had.
 class OverlayVisibility {
  public:
   static constexpr double kAutoShowSeconds = 20.0;

@@ -1,5 +1,5 @@
-// The overlay's window styles through the platform: no-activate, capture exclusion, click-through
-// and staying on top.
+// Window styles go through the platform layer, since each window system does them differently
+// and some not at all.
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -15,13 +15,13 @@ void Appearance::_set_noactivate(bool on) {
   try {
     if (pipeline_.platform().set_no_activate(tk_, ".", on)) noactivate_ = on;
   } catch (...) {
-    // Optional: the window goes on without the style.
+    // Nice to have, never worth stopping for.
   }
 }
 
 void Appearance::_exclude_from_capture() {
   try {
-    // Not every window system can do it; then the window simply stays capturable.
+    // Not every window system can exclude a window from capture; then it stays visible to it.
     pipeline_.platform().exclude_from_capture(tk_, ".");
   } catch (...) {
   }
