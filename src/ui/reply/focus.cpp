@@ -1,6 +1,6 @@
-// The focus of the reply entry: the overlay takes the keyboard focus for typing into its entry
-// and, with no_focus on, gives it back to the game once the program has lost it or the reply is
-// copied.
+// The overlay normally never takes the keyboard from the game; typing a reply is the exception,
+// and with no_focus on the keyboard returns to the game as soon as our window loses it or the
+// reply has been copied, so the player is not left typing into the wrong window.
 #include "settings/tables.h"
 #include "ui/reply/reply_composer.h"
 

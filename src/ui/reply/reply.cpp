@@ -1,6 +1,5 @@
-// The three roads of a reply (the entry, a picked suggestion, a request typed in the game) and
-// their end: the clipboard, the result line, the copy-again button, the sent-line memory, the
-// result sound and the hint that comes back after a game result.
+// The widget side of replying: the decisions are in reply_plan, this file carries them out on the
+// clipboard, the result line, the sounds and the timers, whichever way the reply was started.
 #include "base/utf8.h"
 #include "settings/tables.h"
 #include "ui/reply/reply_composer.h"

@@ -271,8 +271,8 @@ ReplyPlan plan_game_request(const ReplyState& st, const ReplyEnv& env, std::stri
   const std::string kind = parts[0];
   std::string name = parts.size() > 1 ? parts[1] : "";
   const MsgPtr& t = st.target;
-  // A target picked in the program wins over the game's name, unless the game's input line
-  // whispers to a named player (kind "3").
+  // The player's own pick in the program counts for more than the game's default, but a whisper
+  // already open in the game's input line (kind "3") is a deliberate choice too and wins.
   if (kind != "3" && st.target_manual && t) {
     name = t->sender;
     if (can_switch(t.get()) && st.mode == ReplyMode::chan) plan.switch_mode = ReplyMode::whisper;

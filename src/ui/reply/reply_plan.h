@@ -1,8 +1,6 @@
-// The reply composer's decisions that need no window. From the reply state and one request (the
-// reply entry, a picked suggestion, a reply request typed in the game) they work out where the
-// line goes (chat command, destination, warning), into which language, with which sample and
-// context, and whether the model is asked or the text is copied at once; from a request and its
-// result, what the clipboard gets, what the result line says and whether the entry is cleared.
+// Everything the reply composer decides, kept free of widgets so it can be tested as plain
+// functions: first a request (address, language, whether the model is needed), then, from its
+// result, what reaches the clipboard and the result line.
 //
 // A request fixes its address and wording when it is made and carries them to its result, so a
 // target or mode changed while the model works never readdresses the line.
@@ -46,8 +44,8 @@ struct ReplyEnv {
 bool same_channel(int reported, int code);
 // The chat command of the message's type begins with "/w" (whispers and their auto-replies).
 bool whisperish(const Msg& m);
-// The command that answers m in its own chat: "/2 " for channel 2, "/w Name " for a whisper,
-// "/g " for guild; empty for a channel without index and for types without a command.
+// m's chat command, so a reply lands where m was said: "/2 " for channel 2, "/w Name " for a
+// whisper, "/g " for guild; empty for a channel without index and for types without a command.
 std::string chan_prefix(const Msg& m);
 // Both reply modes make sense for m: not whisper-like, with a command of its own and a sender.
 bool can_switch(const Msg* m);
@@ -68,7 +66,8 @@ OptText game_line_after(std::string_view key);
 std::optional<ReplyMode> game_line_mode(const Msg* target, std::string_view key);
 
 // The state after choosing m as the target (null clears it). An own line or one that cannot be
-// answered clears the target; choosing the current target again without a mode keeps the mode.
+// answered clears the target; picking the same target again without a mode leaves the mode alone,
+// so a second click does not undo the player's switch.
 struct TargetChoice {
   MsgPtr target;
   bool manual = false;

@@ -1,6 +1,5 @@
-// The memory of the player's own sent lines: every reply copied in a wording other than the
-// player's own is kept as (normalised line, wording), so that the game's echo of the line shows
-// the player's wording instead of being translated. Lives only while the program runs.
+// When the game echoes a reply we translated for the player, showing it translated back would be
+// odd: this memory maps the copied line to what the player actually wrote. Not kept on disk.
 #pragma once
 #include <cstddef>
 #include <deque>

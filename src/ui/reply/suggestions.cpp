@@ -1,5 +1,5 @@
-// Reply suggestions: short replies to the target in the partner's language, asked of the
-// back-end and shown as chips under the target line, with a row of buttons for other options.
+// Ready-made replies in the partner's language spare the player from writing in a language they
+// may not know; the chips are filled from the back-end and can be asked for again in another tone.
 #include <algorithm>
 
 #include "settings/tables.h"
@@ -31,7 +31,7 @@ bool ReplyComposer::suggestions_active() const {
 void ReplyComposer::_maybe_suggest() {
   if (!suggestions_active()) return;
   const MsgPtr& m = st_.target;
-  // Asked once per message, and only after the message itself is translated.
+  // Once per message, and not before its translation: the suggestions should fit what was said.
   if (m->sugg_state != SuggState::none || m->state == MsgState::pending) return;
   m->sugg_state = SuggState::pending;
   pipeline_.queue_job(
@@ -41,7 +41,7 @@ void ReplyComposer::_maybe_suggest() {
 void ReplyComposer::regen_suggestions(OptText tone) {
   if (!suggestions_active()) return;
   const MsgPtr& m = st_.target;
-  if (m->sugg_state == SuggState::pending) return;  // one request at a time per message
+  if (m->sugg_state == SuggState::pending) return;  // an answer is on its way already
   std::vector<std::string> avoid;
   if (m->suggestions)
     for (const Suggestion& o : *m->suggestions) avoid.push_back(o.reply);

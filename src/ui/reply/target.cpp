@@ -1,5 +1,5 @@
-// The reply target, the reply mode, the game's input line and the header of the reply area: the
-// target line with its clear button and the row of the two reply modes.
+// Which message a reply answers and in which mode, kept in step with what the game's input line
+// reports, and the header that shows it, so the player always sees where the next line goes.
 #include "settings/languages.h"
 #include "settings/tables.h"
 #include "app/labels.h"
