@@ -103,7 +103,7 @@ class Writer {
     return "";
   }
 
-  // The message tags followed by the run's own.
+  // Every run carries its message's tags, so a click anywhere in the message finds it.
   std::string with(std::string_view own) const {
     std::string tags = mtags_;
     append_tag(tags, own);

@@ -1,9 +1,6 @@
-// The chat view's layout: what render writes into the text widget, worked out without a widget.
-//
-// layout_view turns the messages the active tab shows into runs of text, each with the tag names
-// it carries, in widget order, plus the per-message bindings to make and the colour and link tags
-// the runs use. The Tk writer inserts all runs with one `insert end text tags text tags ...` call,
-// configures the colour and link tags it has not seen yet and binds each message id once.
+// The chat view worked out as plain data (tagged runs of text, bindings, colour and link tags),
+// so the drawing rules can be tested without Tk and the writer only has to hand the runs over.
+// The writer configures each colour or link tag and binds each message id only once.
 #pragma once
 #include <cstddef>
 #include <optional>

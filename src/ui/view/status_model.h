@@ -1,5 +1,5 @@
-// The status line's texts and the addon link state, worked out without a widget: the status tick
-// and the hover hints feed these and only copy the results into the dot and the label.
+// The status line's wording and the addon link state as plain functions, so they can be tested
+// without a widget; the status tick and the hover hints only copy the results out.
 #pragma once
 #include <optional>
 #include <string>

@@ -61,7 +61,8 @@ TabShape tab_shape(int text_width) {
   const int w = text_width + 26, h = 24, r = 7;
   s.width = w;
   s.height = h;
-  // The bottom edge lies one row below the canvas, so no line closes the tab at the bottom.
+  // The outline's bottom runs at y = h, just outside the canvas, so the tab stays open towards
+  // the feed below it.
   s.polygon = {1, h, 1, r, r, 1, w - r, 1, w - 2, r, w - 2, h};
   s.top_line = {r, 2, w - r, 2};
   s.text_x = w / 2;
