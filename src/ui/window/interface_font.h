@@ -1,7 +1,7 @@
-// The family of every font the program's windows build (FONT). It starts as the fixed FONT and
-// follows the font_family setting once the appearance resolves it, at start and after every
-// saved settings change. Widgets read it when they are built (the slider at each redraw); only
-// the GUI thread uses it.
+// One family for every window's fonts (FONT), so a change of font_family reaches dialogs too. It
+// holds the fixed FONT until the appearance has resolved the setting; each widget reads it as it
+// is built (the slider on every redraw), so a new family shows in whatever is built next. GUI
+// thread only, hence no lock.
 #pragma once
 #include <string>
 

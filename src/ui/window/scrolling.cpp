@@ -1,5 +1,5 @@
-// Scrolling the chat view: the wheel over it, the wheel anywhere else over the main window (X11
-// reports the wheel as buttons 4 and 5), and the round arrow buttons beside it.
+// The chat view scrolls from its own wheel binding, from a window-wide one (so the wheel also works
+// over the rest of the main window; X11 sends it as buttons 4 and 5) and from its arrow buttons.
 #include "ui/window/main_window.h"
 
 #include "base/pytext.h"

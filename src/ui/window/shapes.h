@@ -1,5 +1,5 @@
-// Canvas coordinates of the drawn buttons: the round close button and the chat view's round
-// arrow buttons.
+// The round buttons are drawn on canvases; their coordinates are worked out here so the geometry
+// can be checked without one.
 #pragma once
 #include <array>
 #include <string_view>

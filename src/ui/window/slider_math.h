@@ -1,5 +1,5 @@
-// The arithmetic of the canvas slider: knob position from the value, value from a pointer
-// position, and the clamping and snapping of a new value. The widget draws what this computes.
+// The canvas slider's arithmetic, apart from the canvas so its rounding and clamping can be tested
+// on their own; the widget only draws what this computes.
 #pragma once
 #include <functional>
 #include <string>

@@ -1,4 +1,5 @@
-// Wrap lengths of the window's wrapped labels, from the width of the widget that holds them.
+// Tk wraps a label at a fixed pixel length, so each wrapped label is given one again from the
+// width of the widget that holds it.
 #pragma once
 
 namespace qm {
