@@ -408,7 +408,7 @@ ReplyOutcome end_reply(const ReplyRequest& r, const ReplyResult& result, long lo
     // A picked suggestion replaces whatever the entry holds; a reply from the entry clears it only
     // while it still holds the sent text, so that a next line typed meanwhile stays.
     o.clear_entry = r.road == ReplyRoad::Suggestion || (r.entry_text && py_strip(entry_now) == *r.entry_text);
-    // While the player goes on typing the keys must keep reaching the entry.
+    // Only an emptied entry hands the keyboard back; a player already typing a next line keeps it.
     o.reset_no_activate = o.clear_entry;
   }
   return o;

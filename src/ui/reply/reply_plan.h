@@ -56,18 +56,20 @@ std::string base_name(std::string_view name);
 std::string reply_prefix_for(const Msg& m, ReplyMode mode);
 // "whisper Name" for a whisper, else m's chat label.
 std::string dest_text(const Tr& T, const Msg& m, ReplyMode mode);
-// The language picked by hand, else the target's, else none.
+// A language the player chose beats the one the target wrote in; none leaves it to the model.
 OptText reply_lang(const ReplyState& st);
 
 // game_line after the "line:" report key: none for "off", else key itself.
 OptText game_line_after(std::string_view key);
-// The mode a "line:" report asks for the target; nullopt leaves the mode as it is. Only a report
-// that names the target's own chat or its sender counts.
+// The mode a "line:" report asks for the target; nullopt leaves the mode as it is. The game's line
+// only steers the mode when it points at the target: its chat, its sender, or "prog" (the line
+// whispers to whoever the program picked).
 std::optional<ReplyMode> game_line_mode(const Msg* target, std::string_view key);
 
 // The state after choosing m as the target (null clears it). An own line or one that cannot be
-// answered clears the target; picking the same target again without a mode leaves the mode alone,
-// so a second click does not undo the player's switch.
+// answered clears the target. Without a mode, a new target starts in its chat, or as a whisper
+// while the game's line is "prog"; the current one keeps its mode, so a second click does not undo
+// the player's switch.
 struct TargetChoice {
   MsgPtr target;
   bool manual = false;
@@ -82,7 +84,7 @@ TargetChoice choose_target(const ReplyState& st, MsgPtr m, bool manual = true,
 enum class ReplyRoad {
   Entry,       // the program's reply entry
   Suggestion,  // a picked suggestion chip
-  Game,        // a reply request typed in the game
+  Game,        // typed in the game and sent to us by the addon
 };
 
 // reply_game on the game road, else reply.
