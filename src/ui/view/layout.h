@@ -1,6 +1,6 @@
 // The chat view worked out as plain data (tagged runs of text, bindings, colour and link tags),
-// so the drawing rules can be tested without Tk and the writer only has to hand the runs over.
-// The writer configures each colour or link tag and binds each message id only once.
+// so the drawing rules can be tested without Tk; the writer only turns the runs into inserts and
+// tag ranges, configures each colour or link tag and binds each message id once.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -15,8 +15,8 @@
 
 namespace qm {
 
-// One piece of text and the tags it carries, as the Tcl list the text widget's insert takes
-// ("m12 selected main"): the writer hands both over as they are.
+// One piece of text and its tags, kept as a Tcl list ("m12 selected main") so that names with
+// blanks or braces survive; tag_ranges reads the names back.
 struct ViewRun {
   std::string text;
   std::string tags;

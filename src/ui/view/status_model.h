@@ -14,7 +14,8 @@ namespace qm {
 struct LinkState {
   std::string key;
   std::string color;
-  // The last tick that found the addon connected (0: never); the caller keeps it for the next tick.
+  // When the addon was last seen connected (0: never), so a short gap reads as waiting and only a
+  // long one as lost; the caller passes it back on the next tick.
   double seen_addon = 0.0;
   bool operator==(const LinkState&) const = default;
 };
