@@ -1,5 +1,5 @@
-// Labels of the language menus: the upper-case code padded to one column, then the language's
-// name, so that the names line up although the menu font is proportional.
+// Language menu labels start with the code padded to a common width: the menu font is
+// proportional, and without the padding the names after the codes would not line up.
 #pragma once
 #include <functional>
 #include <string>
