@@ -1,5 +1,6 @@
-// Where the main window opens: the saved geometry when it is sound, else the default place near
-// the bottom-left corner of the screen.
+// Where the main window opens. A saved geometry can be stale (a monitor gone, a hand edit), and a
+// window opened off every screen could not be reached, so only a sound one is used; otherwise the
+// window goes near the bottom-left corner of the screen.
 #pragma once
 #include <optional>
 #include <string>
