@@ -86,6 +86,8 @@ void App::wire() {
   actions.remember_geometry = [this] { appearance_->_remember_geometry(); };
   actions.configure = [this] { appearance_->_configured(); };
   actions.build_reply = [this](const std::string& rep) { reply_->build(rep); };
+  actions.build_view = [this](const ViewFrames& frames) { view_->build(frames); };
+  actions.chat_width = [this] { return view_->chat_width(); };
   actions.hint_changed = [this] { view_->_render_status(); };
   window_->set_actions(std::move(actions));
 

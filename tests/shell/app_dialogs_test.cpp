@@ -7,6 +7,7 @@
 #include "dialogs/tr_channels_dialog.h"
 #include "support/app_harness.h"
 #include "support/chat_view_access.h"
+#include "support/main_window_access.h"
 #include "support/tk_wait.h"
 #include "ui/view/view_state.h"
 
@@ -60,7 +61,7 @@ class AppDialogsTest : public ::testing::Test, public test::AppHarness {
 };
 
 TEST_F(AppDialogsTest, PlusOpensANewTabWhoseSaveReachesTheTabBarAndTheFile) {
-  const std::vector<std::string> bar = tk().call_list({"winfo", "children", app->window().widgets().tabbar});
+  const std::vector<std::string> bar = tk().call_list({"winfo", "children", widgets_of(app->window()).tabbar});
   ASSERT_EQ(bar.size(), 3u) << "two tabs and the + button";
   press(bar.back());
   std::shared_ptr<TabDialog> ed = only_editor();

@@ -22,6 +22,8 @@
 #include "support/app_on_x.h"
 #include "support/appearance_access.h"
 #include "support/chat_pipeline_access.h"
+#include "support/chat_view_access.h"
+#include "support/main_window_access.h"
 #include "support/reply_composer_access.h"
 
 namespace qm {
@@ -74,7 +76,7 @@ class AppLayers : public test::AppOnX {
   }
 
   Tk& tk() { return app->root(); }
-  const std::string& text() { return app->window().widgets().text; }
+  const std::string& text() { return widgets_of(app->view()).text; }
   int num(std::initializer_list<Arg> words) { return static_cast<int>(tk().call_int(words)); }
 
   // The chat view on the screen.
@@ -102,7 +104,7 @@ class AppLayers : public test::AppOnX {
   // A point of the header's own background, clear of its buttons and labels: the middle of the
   // widest gap between them.
   std::pair<int, int> head_point() {
-    const std::string& head = app->window().widgets().head;
+    const std::string& head = widgets_of(app->window()).head;
     const int x0 = num({"winfo", "rootx", head}), y = num({"winfo", "rooty", head}) + num({"winfo", "height", head}) / 2;
     std::vector<std::pair<int, int>> taken;  // [left, right) of each item
     for (const std::string& child : tk().call_list({"winfo", "children", head}))
@@ -404,7 +406,7 @@ TEST_F(AppLayers, BackWindowsMoveWithTheWindowHoweverItMoves) {
         EXPECT_TRUE(shows(head_was, kRed, 0, 3s)) << seen(head_was) << " at the old place";
         EXPECT_TRUE(shows(feed_was, kRed, 0, 3s)) << seen(feed_was) << " at the old place";
       };
-      const std::string& handle = app->window().widgets().handle;
+      const std::string& handle = widgets_of(app->window()).handle;
       const int hx = num({"winfo", "rootx", handle}) + 4, hy = num({"winfo", "rooty", handle}) + 6;
       switch (move) {
         case Move::handle:

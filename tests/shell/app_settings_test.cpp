@@ -41,7 +41,7 @@ class AppSettingsTest : public ::testing::Test, public test::AppHarness {
   // Opens a settings window with the header's ⚙ and returns it.
   std::shared_ptr<SettingsDialog> gear() {
     const std::size_t before = windows().size();
-    test::press(tk(), test::find_widget(tk(), app->window().widgets().head, "-text", "⚙"));
+    test::press(tk(), test::find_widget(tk(), widgets_of(app->window()).head, "-text", "⚙"));
     const auto open = windows();
     if (open.size() != before + 1) return nullptr;
     return open.back().lock();
@@ -70,7 +70,7 @@ TEST_F(AppSettingsTest, GearOpensTheWindowAndAFontSizeChangesTheChatViewWithoutA
   EXPECT_EQ(MainWindowTestAccess::build_count(app->window()), builds) << "no rebuild for a font size";
   EXPECT_EQ(tk().call({"font", "configure", "f_main", "-size"}), "15");
   EXPECT_EQ(tk().call({"font", "configure", "f_small", "-size"}), "13");
-  EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", "main", "-font"}), "f_main");
+  EXPECT_EQ(tk().call({widgets_of(app->view()).text, "tag", "cget", "main", "-font"}), "f_main");
   EXPECT_EQ(saved_settings()["font_size"], 15);
   EXPECT_TRUE(poll_until([&] { return app->pipeline().translator_status().key == "tr_ready"; }))
       << "one check of the new back-end at once";
@@ -90,7 +90,7 @@ TEST_F(AppSettingsTest, AnInterfaceLanguageRebuildsTheWindowAndSaveRunsToItsEnd)
   EXPECT_EQ(MainWindowTestAccess::build_count(app->window()), builds + 1);
   EXPECT_EQ(app->pipeline().T()->ui(), "de");
   const Tr de("de");
-  EXPECT_EQ(tk().call({app->window().widgets().btn_mode, "cget", "-text"}), de("mode_full"));
+  EXPECT_EQ(tk().call({widgets_of(app->window()).btn_mode, "cget", "-text"}), de("mode_full"));
   EXPECT_EQ(app->pipeline().tab_title(app->pipeline().settings().at("tabs").at(0)), de("tab_all"));
   EXPECT_EQ(app->dialogs().dialogs().size(), 0u) << "the rebuild closed every dialog";
   EXPECT_TRUE(dlg->closed());

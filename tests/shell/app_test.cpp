@@ -11,6 +11,7 @@
 #include "support/app_harness.h"
 #include "support/appearance_access.h"
 #include "support/chat_pipeline_access.h"
+#include "support/main_window_access.h"
 #include "support/reply_composer_access.h"
 
 namespace qm {
@@ -43,8 +44,8 @@ TEST_F(AppTest, RootWindowTitleTopmostMinimumSizeAndBorderless) {
   EXPECT_EQ(tk.call({"wm", "minsize", "."}), "300 180");
   EXPECT_EQ(tk.call({"wm", "overrideredirect", "."}), "1");
   EXPECT_EQ(tk.call({".", "cget", "-bg"}), BG);
-  EXPECT_EQ(tk.call_int({"winfo", "exists", app->window().widgets().pause_row}), 1);
-  EXPECT_EQ(tk.call({"winfo", "manager", app->window().widgets().pause_row}), "") << "the pause notice starts hidden";
+  EXPECT_EQ(tk.call_int({"winfo", "exists", widgets_of(app->window()).pause_row}), 1);
+  EXPECT_EQ(tk.call({"winfo", "manager", widgets_of(app->window()).pause_row}), "") << "the pause notice starts hidden";
 }
 
 // Sizes like these once stopped every start: Tk refused them, or the X server did.
@@ -77,7 +78,7 @@ TEST_F(AppTest, AFontFamilyOfTheWrongTypeGivesTheDefaultFamilyEverywhere) {
   Tk& tk = app->root();
   const std::string family = DEFAULTS()["font_family"].get<std::string>();
   EXPECT_EQ(tk.call({"font", "configure", "f_main", "-family"}), family);
-  for (const std::string& widget : {app->window().widgets().grip, app->window().widgets().banner_x})
+  for (const std::string& widget : {widgets_of(app->window()).grip, widgets_of(app->window()).banner_x})
     EXPECT_EQ(tk.split_list(tk.call({widget, "cget", "-font"})).at(0), family) << widget;
 }
 
@@ -128,7 +129,7 @@ TEST_F(AppTest, PollLogsAFailedResultAndReArms) {
 
 TEST_F(AppTest, SuggestAndReplyResultsAndResultsForDroppedMessages) {
   start_quiet();
-  app->root().call({app->reply().widgets().entry, "insert", 0, "hello"});
+  app->root().call({widgets_of(app->reply()).entry, "insert", 0, "hello"});
   ReplyComposerTestAccess::do_reply(app->reply());
   const std::vector<TranslationJob> jobs = queued();
   ASSERT_EQ(jobs.size(), 1u);
@@ -166,8 +167,8 @@ TEST_F(AppTest, FailuresInToolkitCallbacksAndTimersGoToTheErrorLog) {
   start_quiet();
   Tk& tk = app->root();
   tk.update();
-  tk.bind(app->window().widgets().rep, "<<Boom>>", []() -> void { throw std::runtime_error("binding failed"); });
-  tk.call({"event", "generate", app->window().widgets().rep, "<<Boom>>"});
+  tk.bind(widgets_of(app->window()).rep, "<<Boom>>", []() -> void { throw std::runtime_error("binding failed"); });
+  tk.call({"event", "generate", widgets_of(app->window()).rep, "<<Boom>>"});
   app->after(5, [] { throw std::logic_error("timer failed"); }, "test timer");
   advance(0.01);
   const std::string log = error_log();
@@ -237,8 +238,8 @@ TEST_F(AppTest, PauseNoticeShowsTheCapWithAResumeButton) {
   feed(1, "Kira", "first");
   feed(1, "Kira", "second");
   EXPECT_TRUE(ChatPipelineTestAccess::cap_paused(app->pipeline()));
-  EXPECT_EQ(tk.call({"winfo", "manager", app->window().widgets().pause_row}), "pack");
-  std::vector<std::string> children = tk.call_list({"winfo", "children", app->window().widgets().pause_row});
+  EXPECT_EQ(tk.call({"winfo", "manager", widgets_of(app->window()).pause_row}), "pack");
+  std::vector<std::string> children = tk.call_list({"winfo", "children", widgets_of(app->window()).pause_row});
   ASSERT_EQ(children.size(), 2u);
   EXPECT_EQ(tk.call({children[0], "cget", "-text"}), "⏸ " + app->pipeline().t("pause_cap", {{"n", 1}}));
   EXPECT_EQ(tk.call({children[0], "cget", "-wraplength"}), "200") << "a narrow reply area keeps 200";
@@ -246,20 +247,20 @@ TEST_F(AppTest, PauseNoticeShowsTheCapWithAResumeButton) {
 
   // Away as well: the away text, no button.
   meta("afk:1");
-  children = tk.call_list({"winfo", "children", app->window().widgets().pause_row});
+  children = tk.call_list({"winfo", "children", widgets_of(app->window()).pause_row});
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(tk.call({children[0], "cget", "-text"}), "⏸ " + app->pipeline().t("pause_afk"));
   meta("afk:0");
 
   // The resume button: the pause lifts and the notice goes at once.
-  children = tk.call_list({"winfo", "children", app->window().widgets().pause_row});
+  children = tk.call_list({"winfo", "children", widgets_of(app->window()).pause_row});
   ASSERT_EQ(children.size(), 2u);
   tk.update();
   tk.call({"event", "generate", children[1], "<Button-1>"});
   tk.update();
   EXPECT_FALSE(ChatPipelineTestAccess::cap_paused(app->pipeline()));
   EXPECT_TRUE(ChatPipelineTestAccess::pub_times(app->pipeline()).empty());
-  EXPECT_EQ(tk.call({"winfo", "manager", app->window().widgets().pause_row}), "");
+  EXPECT_EQ(tk.call({"winfo", "manager", widgets_of(app->window()).pause_row}), "");
   feed(1, "Kira", "third");
   EXPECT_EQ(last()->state, MsgState::pending);
 }
@@ -268,10 +269,10 @@ TEST_F(AppTest, SettingsChangeThatSwitchesTheCapOffLiftsThePause) {
   start_quiet();
   ChatPipelineTestAccess::cap_paused(app->pipeline()) = true;
   app->window()._update_pause_bar();
-  EXPECT_EQ(app->root().call({"winfo", "manager", app->window().widgets().pause_row}), "pack");
+  EXPECT_EQ(app->root().call({"winfo", "manager", widgets_of(app->window()).pause_row}), "pack");
   app->dialogs().apply_settings({{"pub_cap", 0}});
   EXPECT_FALSE(ChatPipelineTestAccess::cap_paused(app->pipeline()));
-  EXPECT_EQ(app->root().call({"winfo", "manager", app->window().widgets().pause_row}), "");
+  EXPECT_EQ(app->root().call({"winfo", "manager", widgets_of(app->window()).pause_row}), "");
   EXPECT_EQ(saved_settings()["pub_cap"], 0);
 }
 

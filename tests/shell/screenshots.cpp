@@ -19,6 +19,8 @@
 #include "support/chat_pipeline_access.h"
 #include "support/fake_dialog_host.h"
 #include "support/json_text.h"
+#include "support/main_window_access.h"
+#include "support/reply_composer_access.h"
 #include "support/tk_wait.h"
 #include "translation/factory.h"
 // Last: it brings Xlib's macros.
@@ -73,7 +75,7 @@ class Pictures {
     app->appearance().toggle_mode();
     area(tk, "compact.png", 200, 150, 480, 400);
     app->appearance().toggle_mode();
-    const int head = static_cast<int>(tk.call_int({"winfo", "reqheight", app->window().widgets().head}));
+    const int head = static_cast<int>(tk.call_int({"winfo", "reqheight", widgets_of(app->window()).head}));
     app->appearance().toggle_collapse();
     area(tk, "collapsed.png", 200, 150, 480, head + 6);
   }
@@ -157,7 +159,7 @@ class Pictures {
     }
     x_.run({"xdotool", "mousemove", "1270", "790"});
     window(tk, ".", "reply_window.png");
-    window(tk, app.reply().widgets().rep, "reply_area.png");
+    window(tk, widgets_of(app.reply()).rep, "reply_area.png");
   }
 
   // The tab editor and the dialog of chats translated automatically.
@@ -211,7 +213,7 @@ class Pictures {
     }
     auto app = test::open_x11_app(f, s);
     test::run_events_until(app->root(), [&] {
-      return app->root().call_int({"winfo", "viewable", app->window().widgets().head}) == 1;
+      return app->root().call_int({"winfo", "viewable", widgets_of(app->window()).head}) == 1;
     });
     return app;
   }

@@ -18,6 +18,7 @@
 #include "platform/x11/x11_platform.h"
 #include "platform/x11/x11_window.h"
 #include "support/app_harness.h"
+#include "support/main_window_access.h"
 #include "support/tk_wait.h"
 // Last: it brings Xlib's macros.
 #include "support/private_x_suite.h"
@@ -138,7 +139,7 @@ class AppOnX : public PrivateXSuite, public AppHarness {
   // The application with the X11 platform, Tk's own timers and no threads.
   App& open_app(Json s, std::shared_ptr<Clock> with_clock = nullptr) {
     app = open_x11_app(*this, std::move(s), std::move(with_clock));
-    EXPECT_TRUE(pump([&] { return app->root().call_int({"winfo", "viewable", app->window().widgets().head}) == 1; }));
+    EXPECT_TRUE(pump([&] { return app->root().call_int({"winfo", "viewable", widgets_of(app->window()).head}) == 1; }));
     return *app;
   }
   // Runs the application's events until cond holds.

@@ -1,5 +1,5 @@
-// What tests reach of the chat view beyond what the other parts call: the menus its bindings
-// open, and what it drew.
+// What tests reach of the chat view beyond what the other parts call: its widgets, the menus its
+// bindings open, what it drew, and the follow state its scrolling recomputes.
 #pragma once
 #include <map>
 #include <string>
@@ -10,6 +10,7 @@
 namespace qm {
 
 struct ChatViewTestAccess {
+  static const auto& widgets(const ChatView& v) { return v.w_; }
   // The right-click menus at the screen position xy (x_root, y_root).
   static void message_menu(ChatView& v, const Args& xy, long long id) { v.message_menu(xy, id); }
   static void tab_menu(ChatView& v, const Args& xy, long long index) { v._tab_menu(xy, index); }
@@ -21,6 +22,13 @@ struct ChatViewTestAccess {
   static void forget_drawn(ChatView& v) { v.forget_drawn(); }
   static const std::map<std::string, std::string>& color_tags(const ChatView& v) { return v.color_tags_; }
   static const std::string& link_key(const ChatView& v) { return v.link_key_; }
+  // Whether the view follows the newest line; recomputed from the view a moment after a scroll.
+  static bool follow(const ChatView& v) { return v.follow_; }
+  static void set_follow(ChatView& v, bool on) { v.follow_ = on; }
+  static void _upd_follow(ChatView& v) { v._upd_follow(); }
 };
+
+// The part's widgets, for the tests that look at them or act on them.
+inline const auto& widgets_of(const ChatView& v) { return ChatViewTestAccess::widgets(v); }
 
 }  // namespace qm

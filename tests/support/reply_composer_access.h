@@ -1,11 +1,12 @@
-// What tests reach of the reply composer beyond what the other parts call: the actions its own
-// widgets bind, and its state, to look at the outcome.
+// What tests reach of the reply composer beyond what the other parts call: its widgets, the
+// actions they bind, and its state, to look at the outcome.
 #pragma once
 #include "ui/reply/reply_composer.h"
 
 namespace qm {
 
 struct ReplyComposerTestAccess {
+  static const auto& widgets(const ReplyComposer& r) { return r.w_; }
   // ---- the actions of the reply area's widgets ----
   static void do_reply(ReplyComposer& r) { r.do_reply(); }
   static void set_reply_mode(ReplyComposer& r, ReplyMode mode) { r.set_reply_mode(mode); }
@@ -25,5 +26,8 @@ struct ReplyComposerTestAccess {
   // The pending timer that puts the hint back.
   static bool result_reset_pending(const ReplyComposer& r) { return r.result_job_.pending(); }
 };
+
+// The part's widgets, for the tests that look at them or act on them.
+inline const auto& widgets_of(const ReplyComposer& r) { return ReplyComposerTestAccess::widgets(r); }
 
 }  // namespace qm

@@ -99,10 +99,6 @@ class Appearance {
   LayerSupport layer_support();
   Look _look(Region r);
   bool _layered();
-  std::vector<std::string> _region_roots(Region r) const;
-  // Repaints widget and everything below it whose background counts as a background.
-  void _restyle(const std::string& widget, const std::string& bg);
-  void _restyle_region(Region r);
   void _apply_sel();
 
   // ---- back windows and window styles ----
@@ -126,7 +122,6 @@ class Appearance {
   void relink_transients();
   void run_overlay_steps(const std::vector<OverlayStep>& steps);
   void overlay_step(OverlayStep step);
-  bool widget_exists(const std::string& path);
   void make_layers();
 
   Tk& tk_;

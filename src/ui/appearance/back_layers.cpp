@@ -9,11 +9,11 @@ namespace qm {
 
 void Appearance::make_layers() {
   BackWindowHooks hooks;
-  hooks.region_roots = [this](Region r) { return _region_roots(r); };
+  hooks.region_areas = [this](Region r) { return window_.region_areas(r); };
   hooks.overlay_hidden = [this] { return overlay_.hidden(); };
   hooks.exclude_capture = [this] { return setting_bool(pipeline_.settings(), "exclude_capture"); };
   hooks.log_error = [this](const std::string& trace) { pipeline_._log_error(trace); };
-  hooks.input.wheel = [this](long long delta) { return window_._wheel(delta); };
+  hooks.input.wheel = [this](long long delta) { return view_._wheel(delta); };
   hooks.input.click = [this](int x, int y) { _back_click(x, y); };
   hooks.input.drag_start = [this](int x, int y) { _drag_start(x, y); };
   hooks.input.drag_move = [this](int x, int y) { _drag_move(x, y); };
@@ -54,7 +54,7 @@ void Appearance::_check_compositor() {
 }
 
 void Appearance::_back_click(int x_root, int y_root) {
-  const std::optional<BackClickProbe> probe = probe_back_click(tk_, window_.widgets().text, x_root, y_root);
+  const std::optional<BackClickProbe> probe = view_.probe_text(x_root, y_root);
   if (!probe) return;
   const std::optional<long long> id = back_click_message(*probe);
   if (!id) return;

@@ -170,20 +170,8 @@ void BackWindows::_setup_back(BackId id) {
 
 std::optional<ScreenRect> BackWindows::_region_rect(Region r) {
   State& s = *st_;
-  if (!s.hooks.region_roots) return std::nullopt;
-  std::vector<ScreenRect> mapped;
-  for (const std::string& w : s.hooks.region_roots(r)) {
-    try {
-      if (s.tk.call({"winfo", "ismapped", w}) != "1") continue;
-      mapped.push_back({static_cast<int>(s.tk.call_int({"winfo", "rootx", w})),
-                        static_cast<int>(s.tk.call_int({"winfo", "rooty", w})),
-                        static_cast<int>(s.tk.call_int({"winfo", "width", w})),
-                        static_cast<int>(s.tk.call_int({"winfo", "height", w}))});
-    } catch (const TclError&) {
-      // A root that does not exist is not on the screen.
-    }
-  }
-  return region_rect(mapped);
+  if (!s.hooks.region_areas) return std::nullopt;
+  return region_rect(s.hooks.region_areas(r));
 }
 
 namespace {

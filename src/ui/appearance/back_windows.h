@@ -20,6 +20,7 @@
 #include "base/clock.h"
 #include "platform/platform.h"
 #include "ui/appearance/looks.h"
+#include "ui/view/text_probe.h"
 
 namespace qm {
 
@@ -123,26 +124,11 @@ class BackPlanner {
 
 // ---- input that reaches a back window ----
 
-// What a click on the feed's back window falls on, as the chat view sees that point.
-struct BackClickProbe {
-  int x = 0, y = 0;           // the point in the chat view's coordinates
-  int width = 0, height = 0;  // the chat view's size
-  int inset_x = 0, inset_y = 0;  // its border, highlight and padding on each side
-  // The display line at "@x,y" (`dlineinfo`): its text's left edge, top, width and height;
-  // nullopt when the view has none there.
-  std::optional<ScreenRect> line;
-  std::vector<std::string> tags;  // the tag names at "@x,y", in Tk's order
-};
-
 // The id of the message a click on the feed's back window selects: the first tag "m" + digits
 // at the point, as the chat view's own bindings would find it. Those take the character nearest
 // the point when it lies inside the text area, beside a short line's end too; in the padding and
 // below the last display line they find no character and so no message.
 std::optional<long long> back_click_message(const BackClickProbe& probe);
-
-// The chat view's answer for a click at (x_root, y_root) on the screen; nullopt outside the view.
-// Throws TclError when the view does not exist.
-std::optional<BackClickProbe> probe_back_click(Tk& tk, const std::string& text, int x_root, int y_root);
 
 // The handlers bound on the back windows: the wheel on all of them, button 1 on the feed's, and
 // press, drag and release on the head's. wheel gets the delta (+120 a notch up) and returns its
@@ -176,8 +162,8 @@ bool append_layers_log(const std::filesystem::path& path, const std::string& blo
 
 struct BackWindowHooks {
   std::string main = ".";  // the main window
-  // The root widgets of a region, whose mapped ones make its rectangle.
-  std::function<std::vector<std::string>(Region)> region_roots;
+  // Where the parts of a region show on the screen now; together they make its rectangle.
+  std::function<std::vector<ScreenRect>(Region)> region_areas;
   std::function<bool()> overlay_hidden;
   std::function<bool()> exclude_capture;
   // A failed set-up, with its trace.

@@ -1,6 +1,5 @@
-// The fonts on the widgets: the program's own font files, FONT from the font_family setting, the
-// three named fonts, the fixed fonts of a few header, reply-area and status-line widgets and the
-// chat view's text styles.
+// The fonts: the program's own font files, FONT from the font_family setting, the three named
+// fonts, and the fonts each part puts on a few of its widgets and the chat view on its styles.
 #include <algorithm>
 #include <filesystem>
 
@@ -59,10 +58,6 @@ WindowFonts Appearance::fonts() const {
   return window_fonts(interface_font(), static_cast<int>(setting_font_size(pipeline_.settings(), "font_size")));
 }
 
-bool Appearance::widget_exists(const std::string& path) {
-  return !path.empty() && tk_.call_int({"winfo", "exists", path}) != 0;
-}
-
 void Appearance::_apply_fonts() {
   Tk& tk = tk_;
   const WindowFonts f = fonts();
@@ -76,35 +71,18 @@ void Appearance::_apply_fonts() {
              d.bold ? "bold" : "normal"});
   }
 
-  auto font_of = [&](const std::string& w, const std::string& font) {
-    if (widget_exists(w)) tk.call({w, "configure", "-font", font});
-  };
-  const WindowWidgets& w = window_.widgets();
-  const ReplyWidgets& r = reply_.widgets();
-  font_of(w.title, tcl_list(font_words(f.title)));
-  font_of(r.target_lbl, "f_small");
-  font_of(r.lang_btn, "f_small");
-  font_of(r.result_lbl, "f_small");
-  font_of(r.entry, "f_main");  // also while show_entry keeps its row hidden
-  font_of(r.copy_btn, tcl_list(font_words(f.copy)));
-  font_of(w.status, tcl_list(font_words(f.status)));
-
-  const std::string& text = w.text;
-  if (widget_exists(text)) {
-    for (const ChatTagStyle& style : chat_tag_styles()) {
-      Words words{text, "tag", "configure", style.tag};
-      if (const FontDesc* d = tag_font(f, style.font)) {
-        const std::string_view named = named_font(style.font);
-        words.emplace_back("-font");
-        words.emplace_back(named.empty() ? tcl_list(font_words(*d)) : std::string(named));
-      }
-      if (!style.foreground.empty()) {
-        words.emplace_back("-foreground");
-        words.emplace_back(style.foreground);
-      }
-      tk.call(words);
+  window_.set_title_font(tcl_list(font_words(f.title)));
+  reply_.set_fonts(ReplyFonts{"f_small", "f_main", tcl_list(font_words(f.copy))});
+  ViewFonts view_fonts{tcl_list(font_words(f.status)), {}};
+  for (const ChatTagStyle& style : chat_tag_styles()) {
+    ChatTagLook look{std::string(style.tag), "", std::string(style.foreground)};
+    if (const FontDesc* d = tag_font(f, style.font)) {
+      const std::string_view named = named_font(style.font);
+      look.font = named.empty() ? tcl_list(font_words(*d)) : std::string(named);
     }
+    view_fonts.tags.push_back(std::move(look));
   }
+  view_.set_fonts(view_fonts);
   _apply_sel();
   view_.forget_tag_looks();
   view_.render();

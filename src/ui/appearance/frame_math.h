@@ -7,6 +7,7 @@
 
 #include "settings/settings_file.h"
 #include "ui/window/placement.h"
+#include "ui/window/window_look.h"
 
 namespace qm {
 
@@ -38,14 +39,6 @@ std::optional<std::string> resize_move(const ResizeAnchor& anchor, int x_root, i
 
 // ---- lock ----
 
-// How the lock button, the drag handle and the grip look.
-struct LockLook {
-  std::string_view lock_fg;  // resting text colour of the lock button
-  std::string_view handle_text, handle_cursor;
-  std::string_view grip_text, grip_cursor;
-  std::string_view tip_key;  // UI key of the lock button's hover hint
-  bool operator==(const LockLook&) const = default;
-};
 LockLook lock_look(bool locked);
 
 // ---- layout mode ----

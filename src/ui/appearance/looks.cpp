@@ -74,15 +74,6 @@ std::optional<Rgb> usable_color(std::string_view text, const ColorNameLookup& lo
   return std::nullopt;
 }
 
-std::string_view region_name(Region r) {
-  switch (r) {
-    case Region::head: return "head";
-    case Region::feed: return "feed";
-    case Region::foot: return "foot";
-  }
-  return "foot";
-}
-
 std::string_view look_key(Region r) { return r == Region::feed ? "feed" : "panel"; }
 
 Look stored_look(const Settings& s, std::string_view key, const ColorNameLookup& lookup) {
@@ -114,14 +105,6 @@ bool is_layered(const Settings& s, LayerSupport support, const ColorNameLookup& 
 bool needs_back_window(const Look& look, LayerSupport support) {
   return support.holes && support.translucency && look.op > 0 && look.op < 100;
 }
-
-BackgroundFamily::BackgroundFamily() {
-  for (std::string_view c : {PANEL, BG, CLEAR_KEY, KEY_STAND_IN}) add(c);
-}
-
-void BackgroundFamily::add(std::string_view color) { colors_.insert(py_lower(color)); }
-
-bool BackgroundFamily::contains(std::string_view color) const { return colors_.contains(py_lower(color)); }
 
 std::string selected_fill(const Look& sel, const Look& feed) {
   if (sel.op <= 0) return {};

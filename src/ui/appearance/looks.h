@@ -2,15 +2,15 @@
 // and opacity from the settings, the colour-key holes, the selected message's fill and what a
 // preview changes.
 #pragma once
-#include <array>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "settings/settings_file.h"
 #include "ui/window/colors.h"
+#include "ui/window/regions.h"
+#include "ui/window/repaint.h"
 
 namespace qm {
 
@@ -35,9 +35,6 @@ std::optional<Rgb> usable_color(std::string_view text, const ColorNameLookup& lo
 
 // ---- regions and their looks ----
 
-enum class Region { head, feed, foot };
-inline constexpr std::array<Region, 3> kRegions{Region::head, Region::feed, Region::foot};
-std::string_view region_name(Region r);  // "head", "feed", "foot"
 std::string_view look_key(Region r);     // "panel" for head and foot, "feed" for feed
 
 // A look as the window uses it: a colour Tk paints (as the setting spells it) and its channels,
@@ -78,19 +75,6 @@ bool is_layered(const Settings& s, LayerSupport support, const ColorNameLookup& 
 bool needs_back_window(const Look& look, LayerSupport support);
 // The wanted alpha of a back window, 0.0 to 1.0.
 inline double back_alpha(const Look& look) { return look.op / 100.0; }
-
-// The colours that count as a background when a region is repainted: the panel and chat
-// backgrounds, the colour key and its stand-in, and every look colour used in this run, compared
-// in lower case.
-class BackgroundFamily {
- public:
-  BackgroundFamily();
-  void add(std::string_view color);
-  bool contains(std::string_view color) const;
-
- private:
-  std::set<std::string, std::less<>> colors_;
-};
 
 // The background of the selected message: the selection colour laid over the feed's colour at
 // the selection's opacity (100: the selection colour itself), always opaque, never CLEAR_KEY;

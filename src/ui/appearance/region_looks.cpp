@@ -50,54 +50,23 @@ std::string Appearance::_region_bg(std::string_view region) {
 
 bool Appearance::_layered() { return is_layered(pipeline_.settings(), layer_support(), color_lookup()); }
 
-std::vector<std::string> Appearance::_region_roots(Region r) const {
-  const WindowWidgets& w = window_.widgets();
-  switch (r) {
-    case Region::head: return {w.head};
-    case Region::feed: return {w.tabbar, w.body};
-    case Region::foot: break;
-  }
-  return {w.rep, w.status_bar};
-}
-
-void Appearance::_restyle(const std::string& widget, const std::string& bg) {
-  Tk& tk = tk_;
-  try {
-    if (bg_family_ && bg_family_->contains(tk.call({widget, "cget", "-bg"})))
-      tk.call({widget, "configure", "-bg", bg});
-  } catch (const TclError&) {
-    // A widget without a background keeps what it has; its children are still repainted.
-  }
-  for (const std::string& child : tk.call_list({"winfo", "children", widget})) _restyle(child, bg);
-}
-
-void Appearance::_restyle_region(Region r) {
-  const std::string bg = _region_bg(r);
-  for (const std::string& root : _region_roots(r))
-    if (widget_exists(root)) _restyle(root, bg);
-}
-
 void Appearance::_apply_sel() {
-  const std::string& text = window_.widgets().text;
-  if (!widget_exists(text)) return;
   const ColorNameLookup lookup = color_lookup();
-  const std::string fill =
-      selected_fill(selection_look(pipeline_.settings(), lookup), stored_look(pipeline_.settings(), "feed", lookup));
-  tk_.call({text, "tag", "configure", "selected", "-background", fill});
+  view_.set_selected_fill(
+      selected_fill(selection_look(pipeline_.settings(), lookup), stored_look(pipeline_.settings(), "feed", lookup)));
 }
 
 void Appearance::_apply_look() {
-  Tk& tk = tk_;
   const ColorNameLookup lookup = color_lookup();
   if (!bg_family_) bg_family_.emplace();
   for (std::string_view key : LOOK_KEYS) bg_family_->add(stored_look(pipeline_.settings(), key, lookup).color);
   layers_.reset();  // a compositing manager may have come or gone since
   const bool layered = _layered();
-  const WindowWidgets& w = window_.widgets();
-  if (widget_exists(w.border)) tk.call({w.border, "configure", "-bg", FRAME_OUT});
-  if (widget_exists(w.inner)) tk.call({w.inner, "configure", "-bg", FRAME_IN});
-  if (widget_exists(w.wrap)) tk.call({w.wrap, "configure", "-bg", layered ? CLEAR_KEY : BG});
-  for (Region r : kRegions) _restyle_region(r);
+  auto paint = [this](Region r) { return RegionPaint{_region_bg(r), *bg_family_}; };
+  const WindowLook look{layered, paint(Region::head), paint(Region::feed), paint(Region::foot)};
+  window_.restyle(look);
+  view_.restyle(ViewLook{look.feed, look.foot});
+  reply_.restyle(look.foot);
   // The colour key: holes wherever CLEAR_KEY is drawn, from the next idle on.
   holes_->set_layered(layered);
   backs_->_update_backs(region_looks(pipeline_.settings(), lookup), layer_support());

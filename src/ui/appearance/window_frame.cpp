@@ -2,7 +2,6 @@
 // mode, collapse to the header strip, and quitting.
 #include "settings/tables.h"
 #include "ui/appearance/appearance.h"
-#include "ui/window/widgets.h"
 
 namespace qm {
 namespace {
@@ -17,24 +16,7 @@ void apply_sizing(Tk& tk, const WindowSizing& sizing) {
 
 }  // namespace
 
-void Appearance::_apply_lock() {
-  Tk& tk = tk_;
-  const WindowWidgets& w = window_.widgets();
-  const LockLook look = lock_look(setting_bool(pipeline_.settings(), "locked", false));
-  set_flat_button_fg(tk, w.btn_lock, std::string(look.lock_fg));
-  tk.call({w.handle, "configure", "-text", look.handle_text, "-cursor", look.handle_cursor});
-  tk.call({w.grip, "configure", "-text", look.grip_text, "-cursor", look.grip_cursor});
-  const std::string tip = pipeline_.t(look.tip_key);
-  // These replace the flat button's own hover handlers and those of the previous lock.
-  tk.bind(w.btn_lock, "<Enter>", [this, tip, button = w.btn_lock] {
-    tk_.call({button, "configure", "-fg", TEXT});
-    window_._set_hint(tip);
-  });
-  tk.bind(w.btn_lock, "<Leave>", [this, button = w.btn_lock] {
-    tk_.call({button, "configure", "-fg", flat_button_fg(tk_, button)});
-    window_._set_hint("");
-  });
-}
+void Appearance::_apply_lock() { window_.show_lock(lock_look(setting_bool(pipeline_.settings(), "locked", false))); }
 
 void Appearance::toggle_lock() {
   pipeline_.set_lock(!setting_bool(pipeline_.settings(), "locked", false));
@@ -42,8 +24,7 @@ void Appearance::toggle_lock() {
 }
 
 void Appearance::_update_mode_btn() {
-  tk_.call({window_.widgets().btn_mode, "configure", "-text", pipeline_.t(mode_button_key(pipeline_.settings())), "-font",
-            tcl_list(font_words(fonts().mode))});
+  window_.show_mode(pipeline_.t(mode_button_key(pipeline_.settings())), tcl_list(font_words(fonts().mode)));
 }
 
 void Appearance::toggle_mode() {
@@ -54,19 +35,17 @@ void Appearance::toggle_mode() {
 
 void Appearance::toggle_collapse() {
   Tk& tk = tk_;
-  const WindowWidgets& w = window_.widgets();
   if (!collapse_.collapsed()) {
     _remember_geometry();
     const std::string full = tk.call({"wm", "geometry", "."});
     window_.set_collapsed(true);
     tk.call({"update", "idletasks"});
-    apply_sizing(tk, collapse_.collapse(full, int_of(tk, {"winfo", "width", "."}),
-                                        int_of(tk, {"winfo", "reqheight", w.head})));
+    apply_sizing(tk, collapse_.collapse(full, int_of(tk, {"winfo", "width", "."}), window_.header_height()));
   } else {
     window_.set_collapsed(false);
     apply_sizing(tk, collapse_.expand());
   }
-  tk.call({w.btn_collapse, "configure", "-text", collapse_.button_text()});
+  window_.show_collapse_glyph(collapse_.button_text());
 }
 
 void Appearance::_drag_start(int x_root, int y_root) {

@@ -22,10 +22,11 @@ void ReplyComposer::build(const std::string& rep) {
   result_job_ = AppTimer();
   fold_job_.cancel();
   fold_job_ = AppTimer();
-  w_ = ReplyWidgets{};
+  w_ = Widgets{};
   w_.rep = rep;
   const std::string target_row = rep + ".target";
   tk.call({"frame", target_row, "-bg", PANEL});
+  w_.rows.push_back(target_row);
   tk.call({"pack", target_row, "-fill", "x", "-padx", 10, "-pady", tcl_list({"8", "2"})});
   w_.target_lbl = target_row + ".lbl";
   tk.call({"label", w_.target_lbl, "-text", "", "-bg", PANEL, "-fg", MUTED, "-anchor", "w"});
@@ -52,14 +53,17 @@ void ReplyComposer::build(const std::string& rep) {
   tk.call({w_.lang_btn, "configure", "-menu", menu});
   w_.mode_row = rep + ".mode";
   tk.call({"frame", w_.mode_row, "-bg", PANEL});
+  w_.rows.push_back(w_.mode_row);
   tk.call({"pack", w_.mode_row, "-fill", "x", "-padx", 10});
   st_.mode = ReplyMode::chan;
   w_.sugg_frame = rep + ".sugg";
   tk.call({"frame", w_.sugg_frame, "-bg", PANEL});
+  w_.rows.push_back(w_.sugg_frame);
   tk.call({"pack", w_.sugg_frame, "-fill", "x", "-padx", 10});
   const bool show_entry = setting_bool(pipeline_.settings(), "show_entry", false);
   const std::string entry_row = rep + ".entryrow";
   tk.call({"frame", entry_row, "-bg", PANEL});
+  w_.rows.push_back(entry_row);
   if (show_entry) tk.call({"pack", entry_row, "-fill", "x", "-padx", 10, "-pady", tcl_list({"4", "4"})});
   w_.entry = entry_row + ".entry";
   tk.call({"entry", w_.entry, "-bg", "#080d18", "-fg", TEXT, "-insertbackground", ACCENT, "-bd", 0,
@@ -77,6 +81,7 @@ void ReplyComposer::build(const std::string& rep) {
   tk.bind(w_.copy_btn, "<Leave>", [this] { tk_.call({w_.copy_btn, "configure", "-bg", BTN_BG}); });
   const std::string result_row = rep + ".result";
   tk.call({"frame", result_row, "-bg", PANEL});
+  w_.rows.push_back(result_row);
   tk.call({"pack", result_row, "-fill", "x", "-padx", 10, "-pady", tcl_list({"0", "6"})});
   w_.again_btn = flat_button(tk, result_row, pipeline_.t("copy_again"), [this] { copy_again(); }, PANEL, GOLD_DIM,
                              ACCENT, {"-padx", "4"});
@@ -91,6 +96,21 @@ void ReplyComposer::build(const std::string& rep) {
   }, {"%w"});
   window_._tip(w_.lang_btn, pipeline_.t("tip_lang"));
   window_._tip(w_.again_btn, pipeline_.t("tip_copy_again"));
+}
+
+void ReplyComposer::restyle(const RegionPaint& foot) {
+  for (const std::string& row : w_.rows) repaint_tree(tk_, row, foot);
+}
+
+void ReplyComposer::set_fonts(const ReplyFonts& fonts) {
+  auto font_of = [&](const std::string& w, const std::string& font) {
+    if (exists(w)) tk_.call({w, "configure", "-font", font});
+  };
+  font_of(w_.target_lbl, fonts.label);
+  font_of(w_.lang_btn, fonts.label);
+  font_of(w_.result_lbl, fonts.label);
+  font_of(w_.entry, fonts.entry);  // also while show_entry keeps its row hidden
+  font_of(w_.copy_btn, fonts.copy);
 }
 
 void ReplyComposer::_on_rep_resize(int width) {
@@ -124,9 +144,7 @@ void ReplyComposer::_update_lang_btn() {
   tk_.call({w_.lang_btn, "configure", "-fg", picked ? ACCENT : MUTED});
 }
 
-bool ReplyComposer::exists(const std::string& w) {
-  return !w.empty() && tk_.call({"winfo", "exists", w}) == "1";
-}
+bool ReplyComposer::exists(const std::string& w) { return widget_exists(tk_, w); }
 
 bool ReplyComposer::fonts_ready() {
   // Named fonts are never deleted, so once there they stay.

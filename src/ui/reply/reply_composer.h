@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/chat_pipeline.h"
 #include "app/timers.h"
@@ -18,13 +19,13 @@
 #include "ui/view/chat_view.h"
 #include "ui/view/reply_target.h"
 #include "ui/window/main_window.h"
+#include "ui/window/repaint.h"
 
 namespace qm {
 
-// The widgets of the reply area of one build.
-struct ReplyWidgets {
-  std::string rep, target_lbl, clear_target_btn, lang_var, lang_btn, mode_row, sugg_frame, entry, copy_btn;
-  std::string again_btn, result_lbl;
+// The fonts of the reply area: the small labels' font, the entry's and the copy button's.
+struct ReplyFonts {
+  std::string label, entry, copy;
 };
 
 // What the composer asks of the parts above it; App fills these in.
@@ -44,7 +45,9 @@ class ReplyComposer : public ReplyTarget {
   void set_hooks(ReplyHooks hooks) { hooks_ = std::move(hooks); }
   // Fills the reply area rep of a new build.
   void build(const std::string& rep);
-  const ReplyWidgets& widgets() const { return w_; }
+  // What the appearance works out for the reply area's rows.
+  void restyle(const RegionPaint& foot);
+  void set_fonts(const ReplyFonts& fonts);
 
   // ---- target, mode and language ----
   const Msg* target() const override { return st_.target.get(); }
@@ -80,6 +83,13 @@ class ReplyComposer : public ReplyTarget {
 
  private:
   friend struct ReplyComposerTestAccess;
+
+  // The widgets of the reply area of one build; rep is the frame the window handed in.
+  struct Widgets {
+    std::string rep, target_lbl, clear_target_btn, lang_var, lang_btn, mode_row, sugg_frame, entry, copy_btn;
+    std::string again_btn, result_lbl;
+    std::vector<std::string> rows;  // the rows made inside rep, in order
+  };
 
   // ---- target, mode and language ----
   void set_reply_mode(ReplyMode mode);
@@ -118,7 +128,7 @@ class ReplyComposer : public ReplyTarget {
   ChatView& view_;
   Scheduler after_;
   ReplyHooks hooks_;
-  ReplyWidgets w_;
+  Widgets w_;
   ReplyState st_;
   ReplyLedger ledger_;
   SentLines sent_;

@@ -1,24 +1,45 @@
-// The chat view: the messages of the active tab drawn into the window's text widget in the full
-// or compact layout, the tab bar with its unread counts, the message and tab menus, and the
-// status line with the addon link state and the translator status.
+// The chat view: the chat text with its scroll arrows and the messages of the active tab drawn
+// into it in the full or compact layout, the tab bar with its unread counts, the message and tab
+// menus, and the status line with the addon link state and the translator status. It builds them
+// inside the frames the main window hands it.
 #pragma once
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/chat_pipeline.h"
 #include "app/timers.h"
 #include "settings/tables.h"
 #include "tk/tk.h"
 #include "ui/view/reply_target.h"
+#include "ui/view/text_probe.h"
 #include "ui/window/main_window.h"
+#include "ui/window/repaint.h"
 
 namespace qm {
 
 struct TabView;
 struct ViewState;
+
+// The backgrounds of the view's widgets in the chat area and in the status bar.
+struct ViewLook {
+  RegionPaint feed, foot;
+};
+
+// One style of the chat text: a font (a named font or a description; empty: none of its own) and
+// a text colour (empty: none of its own).
+struct ChatTagLook {
+  std::string tag, font, foreground;
+};
+
+// The view's fonts: the status line's, and the chat text's styles in the order they are made.
+struct ViewFonts {
+  std::string status;
+  std::vector<ChatTagLook> tags;
+};
 
 class ChatView {
  public:
@@ -31,6 +52,8 @@ class ChatView {
   // The tab editor on a tab index, or on a new tab.
   void set_tab_editor(std::function<void(std::optional<long long>)> open) { open_tab_editor_ = std::move(open); }
 
+  // Builds the chat text, its scroll arrows and the status line into the frames of a new build.
+  void build(const ViewFrames& frames);
   // Brings the text widget to the layout of the active tab.
   void render();
   void rebuild_tabs();
@@ -38,6 +61,18 @@ class ChatView {
   void tab_selected();
   // Colour and link tags are configured again when they are next used (the fonts changed).
   void forget_tag_looks();
+
+  // ---- what the appearance works out, on the view's own widgets ----
+  void restyle(const ViewLook& look);
+  void set_fonts(const ViewFonts& fonts);
+  // The selected message's background; empty: none.
+  void set_selected_fill(const std::string& fill);
+  // What the chat text shows at a point of the screen; nullopt outside it.
+  std::optional<BackClickProbe> probe_text(int x_root, int y_root);
+  int chat_width();
+
+  // The wheel over the chat area, or over the window behind it.
+  std::string _wheel(long long delta);
 
   // ---- status line ----
   void start_status_tick();
@@ -47,6 +82,21 @@ class ChatView {
 
  private:
   friend struct ChatViewTestAccess;
+
+  // The widgets of one build: the frames handed in, and what the view made inside them.
+  struct Widgets {
+    std::string tabbar, body, status_bar, text, arrows, status;
+  };
+
+  bool exists(const std::string& widget);
+  // ---- scrolling ----
+  bool wheel_hover_enabled();
+  // Tk's %W %X %Y %b %D of a wheel event anywhere in the program.
+  std::string _wheel_anywhere(const Args& e);
+  // follow = the chat view's bottom edge shows the end (the second yview fraction above 0.995).
+  void _upd_follow();
+  void follow_later(int ms);
+  std::string _round_arrow(const std::string& parent, const std::string& kind);
 
   std::string _feed_bg() const { return window_.region_bg("feed"); }
   // x_root, y_root of the right click.
@@ -63,6 +113,10 @@ class ChatView {
   ChatPipeline& pipeline_;
   MainWindow& window_;
   Scheduler after_;
+  Widgets w_;
+  int build_ = 0;  // grows with every build; a timer of an earlier one does nothing
+  bool follow_ = true;
+  bool wheel_ok_ = true;
   ReplyTarget* reply_ = nullptr;
   std::function<void(std::optional<long long>)> open_tab_editor_;
   std::function<void()> tick_extra_;

@@ -27,7 +27,7 @@ void ChatView::message_menu(const Args& xy, long long id) {
   const MsgPtr m = pipeline_._find_msg(id);
   if (!m) return;
   Tk& tk = tk_;
-  if (!msg_menu_.empty() && tk.call_int({"winfo", "exists", msg_menu_}) != 0) tk.call({"destroy", msg_menu_});
+  if (exists(msg_menu_)) tk.call({"destroy", msg_menu_});
   msg_menu_ = new_child(tk, ".", "msgmenu");
   const std::string menu = msg_menu_;
   tk.call({"menu", menu, "-tearoff", 0, "-bg", PANEL, "-fg", TEXT, "-activebackground", LINE, "-activeforeground", TEXT,

@@ -18,7 +18,9 @@
 namespace qm {
 
 ChatView::ChatView(Tk& tk, ChatPipeline& pipeline, MainWindow& window, Scheduler after)
-    : tk_(tk), pipeline_(pipeline), window_(window), after_(std::move(after)), view_(std::make_unique<ViewState>()) {}
+    : tk_(tk), pipeline_(pipeline), window_(window), after_(std::move(after)), view_(std::make_unique<ViewState>()) {
+  wheel_ok_ = wheel_hover_enabled();
+}
 
 ChatView::~ChatView() = default;
 
@@ -30,10 +32,6 @@ void ChatView::forget_tag_looks() {
 }
 
 namespace {
-
-bool widget_exists(Tk& tk, const std::string& path) {
-  return !path.empty() && tk.call_int({"winfo", "exists", path}) != 0;
-}
 
 bool font_exists(Tk& tk, const std::string& name) {
   const std::vector<std::string> names = tk.call_list({"font", "names"});
@@ -100,8 +98,8 @@ bool configurecolor_tags_(Tk& tk, const std::string& text, const std::vector<Col
 }  // namespace
 
 void ChatView::render() {
-  const std::string& text = window_.widgets().text;
-  if (!widget_exists(tk_, text) || !font_exists(tk_, "f_main")) return;
+  const std::string& text = w_.text;
+  if (!exists(text) || !font_exists(tk_, "f_main")) return;
   Tk& tk = tk_;
   ViewState& v = *view_;
   const Settings& s = pipeline_.settings();
@@ -117,7 +115,7 @@ void ChatView::render() {
   }
   if (v.wide_chars == 0) v.wide_chars = static_cast<int>(tk.call_int({"string", "length", "\U0001F600"}));
 
-  const bool at_bottom = window_.follow();
+  const bool at_bottom = follow_;
   const std::vector<std::string> yview = tk.call_list({text, "yview"});
   const std::string top = yview.empty() ? "0.0" : yview[0];
 

@@ -6,12 +6,6 @@
 
 namespace qm {
 
-namespace {
-
-bool exists(Tk& tk, const std::string& path) { return !path.empty() && tk.call_int({"winfo", "exists", path}) != 0; }
-
-}  // namespace
-
 void ChatView::_status_tick() {
   try {
     const LinkState st = addon_link_state(pipeline_.demo(), pipeline_.last_ok(), seen_addon_,
@@ -27,14 +21,9 @@ void ChatView::_status_tick() {
         pipeline_._log_error();
       }
     }
-    const WindowWidgets& w = window_.widgets();
-    if (exists(tk_, w.upd) && exists(tk_, w.status) && window_.update_info()) {
-      if (const std::optional<UpdateInfo> info = window_.update_info()->load();
-          info && tk_.call({"winfo", "manager", w.upd}).empty()) {
-        tk_.call({w.upd, "configure", "-text", update_label_text(*pipeline_.T(), info->version)});
-        tk_.call({"pack", w.upd, "-side", "right", "-padx", tcl_list({"4", "2"}), "-before", w.status});
-      }
-    }
+    if (exists(w_.status) && window_.update_info())
+      if (const std::optional<UpdateInfo> info = window_.update_info()->load())
+        window_.show_update_link(update_label_text(*pipeline_.T(), info->version));
   } catch (...) {
     // A failed tick must not end the ticking.
     pipeline_._log_error();
@@ -45,16 +34,15 @@ void ChatView::_status_tick() {
 void ChatView::start_status_tick() { after_(1000, [this] { _status_tick(); }, "_status_tick"); }
 
 void ChatView::_render_status() {
-  const WindowWidgets& w = window_.widgets();
-  const std::string& status = w.status;
+  const std::string& status = w_.status;
   Tk& tk = tk_;
-  if (!exists(tk, status)) return;
-  if (exists(tk, w.dot)) tk.call({w.dot, "configure", "-fg", link_col_});
+  if (!exists(status)) return;
+  window_.show_link_color(link_col_);
   StatusInput in;
   in.link_key = link_key_;
   in.received = pipeline_.received();
   in.translator = pipeline_.translator_status();
-  in.wheel_ok = window_.wheel_ok();
+  in.wheel_ok = wheel_ok_;
   in.hover_hint = window_.hover_hint();
   const StatusText st = status_text(*pipeline_.T(), in);
   tk.call({status, "configure", "-text", st.text, "-fg", st.color});

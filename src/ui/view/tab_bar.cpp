@@ -49,8 +49,8 @@ std::string ChatView::_tab_widget(const std::string& parent, const TabView& tab)
 }
 
 void ChatView::rebuild_tabs() {
-  const std::string& tabbar = window_.widgets().tabbar;
-  if (tabbar.empty() || tk_.call_int({"winfo", "exists", tabbar}) == 0) return;
+  const std::string& tabbar = w_.tabbar;
+  if (!exists(tabbar)) return;
   Tk& tk = tk_;
   ViewState& v = *view_;
   TabBarModel model =
@@ -107,8 +107,7 @@ void ChatView::rebuild_tabs() {
 
 void ChatView::_tab_menu(const Args& xy, long long index) {
   Tk& tk = tk_;
-  if (!tab_menu_path_.empty() && tk.call_int({"winfo", "exists", tab_menu_path_}) != 0)
-    tk.call({"destroy", tab_menu_path_});
+  if (exists(tab_menu_path_)) tk.call({"destroy", tab_menu_path_});
   tab_menu_path_ = new_child(tk, ".", "tabmenu");
   const std::string& menu = tab_menu_path_;
   tk.call({"menu", menu, "-tearoff", 0, "-bg", PANEL, "-fg", TEXT, "-activebackground", LINE, "-activeforeground", TEXT,
@@ -127,7 +126,7 @@ void ChatView::_tab_menu(const Args& xy, long long index) {
 }
 
 void ChatView::tab_selected() {
-  window_.set_follow(true);
+  follow_ = true;
   rebuild_tabs();
   render();
 }

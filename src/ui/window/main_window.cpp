@@ -12,7 +12,6 @@
 #include "settings/languages.h"
 #include "ui/window/placement.h"
 #include "ui/window/widgets.h"
-#include "ui/window/wheel.h"
 #include "ui/window/wrap_lengths.h"
 
 namespace qm {
@@ -30,9 +29,7 @@ void act(const F& action, A... args) {
 }  // namespace
 
 MainWindow::MainWindow(Tk& tk, ChatPipeline& pipeline, Scheduler after)
-    : tk_(tk), pipeline_(pipeline), after_(std::move(after)) {
-  wheel_ok_ = wheel_hover_enabled();
-}
+    : tk_(tk), pipeline_(pipeline), after_(std::move(after)) {}
 
 MainWindow::~MainWindow() = default;
 
@@ -66,9 +63,6 @@ void MainWindow::build_all() {
   onboard_job_.cancel();
   onboard_job_ = AppTimer();
   for (const std::string& child : tk.call_list({"winfo", "children", "."})) tk.call({"destroy", child});
-
-  for (const char* seq : {"<MouseWheel>", "<Button-4>", "<Button-5>"})
-    tk.bind("all", seq, [this](const Args& e) { return _wheel_anywhere(e); }, {"%W", "%X", "%Y", "%b", "%D"});
 
   _build_ui();
   if (!setting_bool(pipeline_.settings(), "onboarded", false))
@@ -138,7 +132,7 @@ void MainWindow::_build_ui() {
   _tip(settings_btn, pipeline_.t("tip_settings"));
   _tip(w_.btn_mode, pipeline_.t("tip_mode"));
 
-  // Chat area.
+  // Chat area: the frames are the window's, what they show is the chat view's.
   const std::string fbg = region_bg("feed");
   w_.tabbar = w_.wrap + ".tabbar";
   tk.call({"frame", w_.tabbar, "-bg", fbg});
@@ -146,29 +140,7 @@ void MainWindow::_build_ui() {
   tk.call({"frame", w_.tabline, "-bg", GOLD_EDGE, "-height", 1});
   w_.body = w_.wrap + ".body";
   tk.call({"frame", w_.body, "-bg", fbg});
-  w_.text = w_.body + ".text";
-  tk.call({"text", w_.text, "-bg", fbg, "-fg", TEXT, "-bd", 0, "-highlightthickness", 0, "-wrap", "word", "-height", 1,
-           "-width", 10, "-padx", 12, "-pady", 8, "-cursor", "arrow", "-insertwidth", 0, "-spacing1", 1,
-           "-spacing3", 1, "-selectbackground", SEL});
-  const std::string arrows = w_.body + ".arrows";
-  tk.call({"frame", arrows, "-bg", fbg});
-  tk.call({"pack", arrows, "-side", "right", "-fill", "y", "-padx", tcl_list({"0", "4"}), "-pady", 4});
-  const std::string spacer = arrows + ".spacer";
-  tk.call({"frame", spacer, "-bg", fbg});
-  tk.call({"pack", spacer, "-side", "top", "-fill", "y", "-expand", 1});
-  for (const auto& [kind, tip] : {std::pair{"up", "tip_up"}, {"down", "tip_down"}, {"bottom", "tip_bottom"}}) {
-    const std::string b = _round_arrow(arrows, kind);
-    tk.call({"pack", b, "-side", "top", "-pady", 1});
-    _tip(b, pipeline_.t(tip));
-  }
-  tk.call({"pack", w_.text, "-side", "left", "-fill", "both", "-expand", 1});
-  follow_ = true;
-  tk.bind(w_.text, "<MouseWheel>", [this](const Args& a) { return _wheel(wheel_event_delta("", a[0])); }, {"%D"});
-  tk.bind(w_.text, "<Button-4>", [this] { return _wheel(120); });
-  tk.bind(w_.text, "<Button-5>", [this] { return _wheel(-120); });
-  tk.bind(w_.text, "<Configure>", [this] {
-    if (follow_) tk_.call({w_.text, "see", "end"});
-  });
+  w_.onboard.clear();
 
   // Reply area: its rows are the reply composer's; the pause notice's row waits below them.
   w_.rep = w_.wrap + ".rep";
@@ -192,9 +164,7 @@ void MainWindow::_build_ui() {
   w_.upd = w_.status_bar + ".upd";
   tk.call({"label", w_.upd, "-text", "", "-bg", BG, "-fg", ACCENT, "-cursor", "hand2"});
   tk.bind(w_.upd, "<Button-1>", [this] { _open_update(); });
-  w_.status = w_.status_bar + ".status";
-  tk.call({"label", w_.status, "-text", "", "-bg", BG, "-fg", MUTED, "-anchor", "w", "-width", 1});
-  tk.call({"pack", w_.status, "-side", "left", "-fill", "x", "-expand", 1, "-padx", 10, "-pady", 3});
+  if (actions_.build_view) actions_.build_view(ViewFrames{w_.tabbar, w_.body, w_.status_bar});
 
   // Banner bar, hidden until a notice falls due.
   w_.banner = w_.wrap + ".banner";

@@ -1,21 +1,31 @@
-// The main window: its place on the screen, its frame and regions (header, tab bar and chat area,
-// reply area, status bar, banner bar), hover hints, scrolling, the first-run panel, the update
-// check, the banner notices and the pause notice. The parts above it draw into its regions and
-// give it the actions of its header buttons.
+// The main window: its place on the screen, its frame and the frames of its regions (header, tab
+// bar and chat area, reply area, status bar, banner bar), hover hints, the first-run panel, the
+// update check, the banner notices and the pause notice. The parts above it build their own
+// widgets inside the region frames it hands them, and give it the actions of its header buttons.
 #pragma once
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/chat_pipeline.h"
 #include "app/timers.h"
+#include "platform/platform.h"
 #include "tk/tk.h"
+#include "ui/window/regions.h"
+#include "ui/window/window_look.h"
 
 namespace qm {
 
 class UpdateSlot;
+
+// The frames of one build that the chat view fills: the tab bar, the chat area, and the status
+// bar, whose right end keeps the window's grip and update link.
+struct ViewFrames {
+  std::string tabbar, body, status_bar;
+};
 
 // What the window's buttons and frame ask of the parts above it; App fills these in.
 struct WindowActions {
@@ -24,18 +34,15 @@ struct WindowActions {
   std::function<void()> remember_geometry;
   std::function<void()> configure;                       // the root window moved or changed size
   std::function<void(const std::string& rep)> build_reply;  // fills the reply area
+  std::function<void(const ViewFrames& frames)> build_view;  // fills the chat area and the status bar
+  std::function<int()> chat_width;                       // the chat text's width now
   std::function<void()> hint_changed;                    // the hover hint changed
-};
-
-// The widgets of one build, for the parts that draw into them or style them.
-struct WindowWidgets {
-  std::string border, inner, wrap, head, handle, dot, title;
-  std::string btn_collapse, btn_lock, btn_mode, tabbar, tabline, body, text, rep, pause_row;
-  std::string status_bar, grip, upd, status, banner, banner_x, banner_link, banner_text;
 };
 
 // Tk's native id of a window (`winfo id`); 0 when it has none.
 unsigned long window_id(Tk& tk, const std::string& window);
+// Where the mapped ones of the widgets are on the screen; those not mapped, or gone, are left out.
+std::vector<ScreenRect> mapped_areas(Tk& tk, const std::vector<std::string>& widgets);
 
 class MainWindow {
  public:
@@ -49,14 +56,23 @@ class MainWindow {
   // paints the region; until one is given, the feed's look colour.
   void set_region_bg(std::function<std::string(std::string_view region)> fn) { region_bg_ = std::move(fn); }
   std::string region_bg(std::string_view region) const;
-  const WindowWidgets& widgets() const { return w_; }
 
   void _place_window();
   // Destroys every widget of the window and builds them anew.
   void build_all();
   void set_window_icon(const std::string& window);
   void dark_title_bar(const std::string& window);
-  bool wheel_ok() const { return wheel_ok_; }
+
+  // ---- what the appearance works out, on the window's own widgets ----
+  void restyle(const WindowLook& look);
+  void set_title_font(const std::string& font);
+  void show_lock(const LockLook& look);
+  void show_mode(const std::string& text, const std::string& font);
+  void show_collapse_glyph(std::string_view glyph);
+  // The header's own height, which a collapsed window keeps.
+  int header_height();
+  // Where a region's frames are on the screen now.
+  std::vector<ScreenRect> region_areas(Region r);
 
   // ---- hover hints ----
   // The hint shows while the pointer is over widget, and goes with the widget.
@@ -64,11 +80,8 @@ class MainWindow {
   // owner: the widget whose hint it is, if any.
   void _set_hint(const std::string& text, const std::string& owner = "");
   const std::string& hover_hint() const { return hover_hint_; }
-
-  // ---- scrolling ----
-  std::string _wheel(long long delta);
-  bool follow() const { return follow_; }
-  void set_follow(bool on) { follow_ = on; }
+  // The header's dot in the colour of the addon link.
+  void show_link_color(const std::string& color);
 
   // ---- collapse: the regions below the header are taken away ----
   bool collapsed() const { return collapsed_; }
@@ -85,15 +98,20 @@ class MainWindow {
   void _update_pause_bar();
   // Set at most once by the update check's thread.
   const std::shared_ptr<UpdateSlot>& update_info() const { return update_info_; }
+  // The update link in the status bar, once the check found a newer version; a link already
+  // shown stays as it is.
+  void show_update_link(const std::string& label);
 
  private:
   friend struct MainWindowTestAccess;
 
-  bool wheel_hover_enabled();
-  // Tk's %W %X %Y %b %D of a wheel event anywhere in the program.
-  std::string _wheel_anywhere(const Args& e);
-  // follow = the chat view's bottom edge shows the end (the second yview fraction above 0.995).
-  void _upd_follow();
+  // The widgets of one build.
+  struct Widgets {
+    std::string border, inner, wrap, head, handle, dot, title;
+    std::string btn_collapse, btn_lock, btn_mode, tabbar, tabline, body, onboard, rep, pause_row;
+    std::string status_bar, grip, upd, banner, banner_x, banner_link, banner_text;
+  };
+
   void _show_onboarding();
   void _open_update();
   void show_banner(const std::string& text, const std::string& link = "", const std::string& url = "");
@@ -101,8 +119,7 @@ class MainWindow {
   bool banner_shown() const;
   void _banner_open();
   void _build_ui();
-  std::string _round_arrow(const std::string& parent, const std::string& kind);
-  void follow_later(int ms);
+  bool exists(const std::string& widget);
   // The regions below the header, in their places.
   void pack_regions();
   void pack_banner();
@@ -112,11 +129,9 @@ class MainWindow {
   Scheduler after_;
   WindowActions actions_;
   std::function<std::string(std::string_view)> region_bg_;
-  WindowWidgets w_;
+  Widgets w_;
   std::string title_icon_;
   int build_count_ = 0;
-  bool wheel_ok_ = true;
-  bool follow_ = true;
   bool collapsed_ = false;
   bool banner_held_ = false;  // a banner was showing when the window collapsed
   std::string hover_hint_;

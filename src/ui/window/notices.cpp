@@ -1,5 +1,5 @@
 // What the window tells the user besides the chat: hover hints in the status line, the first-run
-// panel, the update link and the w_.banner notices.
+// panel, the update link and the banner notices.
 #include <algorithm>
 
 #include "ui/window/main_window.h"
@@ -37,9 +37,7 @@ void MainWindow::_set_hint(const std::string& hint, const std::string& owner) {
 
 void MainWindow::_show_onboarding() {
   Tk& tk = tk_;
-  const std::string& text = w_.text;
-  if (setting_bool(pipeline_.settings(), "onboarded", false) || text.empty() || tk.call_int({"winfo", "exists", text}) == 0)
-    return;
+  if (setting_bool(pipeline_.settings(), "onboarded", false) || !exists(w_.body)) return;
   const std::vector<std::string> fonts = tk.call_list({"font", "names"});
   auto font_of = [&fonts](const char* name) -> Words {
     if (std::find(fonts.begin(), fonts.end(), name) == fonts.end()) return {};
@@ -49,8 +47,8 @@ void MainWindow::_show_onboarding() {
     w.insert(w.end(), more.begin(), more.end());
     return w;
   };
-  const std::string parent = tk.call({"winfo", "parent", text});
-  const std::string panel = parent + ".onboard";
+  const std::string panel = w_.body + ".onboard";
+  w_.onboard = panel;
   tk.call({"frame", panel, "-bg", PANEL, "-highlightthickness", 1, "-highlightbackground", GOLD_DIM});
   tk.call({"place", panel, "-relx", 0.5, "-rely", 0.5, "-anchor", "center", "-relwidth", 0.88});
   const std::string head_lbl = panel + ".title";
@@ -59,7 +57,7 @@ void MainWindow::_show_onboarding() {
   tk.call({"pack", head_lbl, "-fill", "x", "-padx", 12, "-pady", tcl_list({"10", "4"})});
   for (const char* key : {"ob_1", "ob_2", "ob_3"}) {
     const std::string step = panel + "." + key;
-    const int wrap = onboarding_wraplength(static_cast<int>(tk.call_int({"winfo", "width", text})));
+    const int wrap = onboarding_wraplength(actions_.chat_width ? actions_.chat_width() : 0);
     tk.call(with({"label", step, "-text", pipeline_.t(key), "-bg", PANEL, "-fg", TEXT, "-anchor", "w", "-justify", "left",
                   "-wraplength", wrap},
                  font_of("f_small")));
@@ -88,6 +86,13 @@ void MainWindow::_check_update() {
       }
     }).detach();
   }, "_check_update");
+}
+
+void MainWindow::show_update_link(const std::string& label) {
+  if (!exists(w_.upd) || !tk_.call({"winfo", "manager", w_.upd}).empty()) return;
+  tk_.call({w_.upd, "configure", "-text", label});
+  // Between the grip and the status line.
+  tk_.call({"pack", w_.upd, "-side", "right", "-padx", tcl_list({"4", "2"}), "-after", w_.grip});
 }
 
 void MainWindow::_open_update() {

@@ -9,7 +9,7 @@ namespace qm {
 
 void MainWindow::_update_pause_bar() {
   const std::string& pause_row = w_.pause_row;
-  if (pause_row.empty() || !tk_.call_int({"winfo", "exists", pause_row})) return;
+  if (!exists(pause_row)) return;
   for (const std::string& child : tk_.call_list({"winfo", "children", pause_row})) tk_.call({"destroy", child});
 
   const PauseNotice notice = pipeline_.pause_notice();

@@ -9,6 +9,10 @@
 
 namespace qm {
 
+bool widget_exists(Tk& tk, const std::string& path) {
+  return !path.empty() && tk.call_int({"winfo", "exists", path}) != 0;
+}
+
 namespace {
 
 // Resting colours of the flat buttons live in one Tcl array of the interpreter, so that they go

@@ -14,6 +14,9 @@
 
 namespace qm {
 
+// Whether the widget exists now; an empty path names none.
+bool widget_exists(Tk& tk, const std::string& path);
+
 // A fresh child path of parent (".a" + ".w12"), unique within this Tk object.
 std::string new_child(Tk& tk, const std::string& parent, const std::string& stem = "w");
 

@@ -22,6 +22,7 @@
 #include "support/temp_dir.h"
 #include "tk/tk.h"
 #include "ui/appearance/back_windows.h"
+#include "ui/window/main_window.h"
 
 namespace qm {
 namespace {
@@ -87,11 +88,11 @@ class BackWindowsTest : public test::PrivateXSuite {
 
   BackWindowHooks hooks() {
     BackWindowHooks h;
-    h.region_roots = [](Region r) -> std::vector<std::string> {
+    h.region_areas = [this](Region r) {
       switch (r) {
-        case R::head: return {".head"};
-        case R::feed: return {".tabbar", ".body"};
-        default: return {".rep", ".status"};
+        case R::head: return mapped_areas(*tk_, {".head"});
+        case R::feed: return mapped_areas(*tk_, {".tabbar", ".body"});
+        default: return mapped_areas(*tk_, {".rep", ".status"});
       }
     };
     h.overlay_hidden = [this] { return hidden_; };

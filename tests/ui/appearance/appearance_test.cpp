@@ -18,6 +18,7 @@
 #include "support/tk_find.h"
 #include "ui/window/colors.h"
 #include "ui/window/interface_font.h"
+#include "ui/window/update_check.h"
 
 namespace qm {
 namespace {
@@ -36,7 +37,8 @@ class AppearanceTest : public ::testing::Test, public AppHarness {
   }
   Tk& tk() { return app->root(); }
   Appearance& look() { return app->appearance(); }
-  const WindowWidgets& w() { return app->window().widgets(); }
+  const auto& w() { return widgets_of(app->window()); }
+  const auto& v() { return widgets_of(app->view()); }
   std::string cget(const std::string& widget, const char* opt) { return tk().call({widget, "cget", opt}); }
   std::string family_of(const std::string& font) { return tk().split_list(font).at(0); }
   std::string geometry() {
@@ -83,8 +85,8 @@ TEST_F(AppearanceTest, FontFamilyOfTheSettingReachesEveryWidget) {
   EXPECT_EQ(log_entries(), 0) << error_log();
   for (const char* named : {"f_main", "f_small", "f_meta"})
     EXPECT_EQ(tk().call({"font", "configure", named, "-family"}), listed) << named;
-  const ReplyWidgets& r = app->reply().widgets();
-  for (const std::string& widget : {w().title, w().status, w().btn_mode, w().grip, w().banner_x, r.copy_btn})
+  const auto& r = widgets_of(app->reply());
+  for (const std::string& widget : {w().title, v().status, w().btn_mode, w().grip, w().banner_x, r.copy_btn})
     EXPECT_EQ(family_of(cget(widget, "-font")), listed) << widget;
   EXPECT_EQ(cget(r.entry, "-font"), "f_main");
   for (const std::string& widget : {r.target_lbl, r.lang_btn, r.result_lbl}) EXPECT_EQ(cget(widget, "-font"), "f_small");
@@ -129,7 +131,7 @@ TEST_F(AppearanceTest, MissingFamilyKeepsTheFontAndLogsTheLineOnceAMinuteAtMost)
 
 TEST_F(AppearanceTest, FontSizesAndTheChatStylesInTheirOrder) {
   begin();
-  const std::string& text = w().text;
+  const std::string& text = v().text;
   const std::string family = interface_font();
   const struct {
     Json setting;
@@ -165,18 +167,18 @@ TEST_F(AppearanceTest, ColourStylesAreMadeAgainAfterAFontChange) {
   app->_poll_once();
   const std::string tag = "c" + app->pipeline().type_color(7).substr(1);
   ASSERT_TRUE(ChatViewTestAccess::color_tags(app->view()).contains(tag));
-  EXPECT_EQ(tk().call({w().text, "tag", "cget", tag, "-font"}), "f_meta");
-  tk().call({w().text, "tag", "configure", tag, "-font", "TkFixedFont"});
+  EXPECT_EQ(tk().call({v().text, "tag", "cget", tag, "-font"}), "f_meta");
+  tk().call({v().text, "tag", "configure", tag, "-font", "TkFixedFont"});
   app->view().render();
-  EXPECT_EQ(tk().call({w().text, "tag", "cget", tag, "-font"}), "TkFixedFont") << "configured once per name";
+  EXPECT_EQ(tk().call({v().text, "tag", "cget", tag, "-font"}), "TkFixedFont") << "configured once per name";
   look()._apply_fonts();
-  EXPECT_EQ(tk().call({w().text, "tag", "cget", tag, "-font"}), "f_meta") << "made again by the redraw";
+  EXPECT_EQ(tk().call({v().text, "tag", "cget", tag, "-font"}), "f_meta") << "made again by the redraw";
 }
 
 // Once the view waited for the first chat line before it drew anything.
 TEST_F(AppearanceTest, ChatViewShowsItsWaitingTextFromTheStart) {
   begin();
-  EXPECT_EQ(tk().call({w().text, "get", "1.0", "end-1c"}), app->pipeline().t("waiting"));
+  EXPECT_EQ(tk().call({v().text, "get", "1.0", "end-1c"}), app->pipeline().t("waiting"));
 }
 
 // Text of mixed fonts: Tk measures its lines in the background, and until then the view's
@@ -184,15 +186,15 @@ TEST_F(AppearanceTest, ChatViewShowsItsWaitingTextFromTheStart) {
 // below it.
 TEST_F(AppearanceTest, ViewAtTheEndFollowsNewLinesWhileTkStillMeasures) {
   begin();
-  const std::string& text = w().text;
+  const std::string& text = v().text;
   tk().call({text, "configure", "-state", "normal"});
   for (int i = 0; i < 300; ++i)
     tk().call({text, "insert", "end", "line " + std::to_string(i) + "\n", i % 3 ? "main" : "time"});
   tk().call({text, "configure", "-state", "disabled"});
   tk().call({text, "see", "end"});
-  app->window().set_follow(false);
-  MainWindowTestAccess::_upd_follow(app->window());
-  EXPECT_TRUE(app->window().follow());
+  ChatViewTestAccess::set_follow(app->view(), false);
+  ChatViewTestAccess::_upd_follow(app->view());
+  EXPECT_TRUE(ChatViewTestAccess::follow(app->view()));
 }
 
 // ---- region looks ----
@@ -202,14 +204,14 @@ TEST_F(AppearanceTest, LookRepaintsTheBackgroundsOfEachRegion) {
   s["show_entry"] = true;
   begin(s);
   const Json saved_look = saved_settings()["look"];
-  const ReplyWidgets& r = app->reply().widgets();
+  const auto& r = widgets_of(app->reply());
   app->dialogs().preview_look(look_of("#203040", 100, "#102030", 100), sel_of(SEL, 100));
   tk().update();
   EXPECT_EQ(cget(w().border, "-bg"), FRAME_OUT);
   EXPECT_EQ(cget(w().inner, "-bg"), FRAME_IN);
   EXPECT_EQ(cget(w().wrap, "-bg"), BG);
   for (const std::string& widget : {w().head, w().handle, w().title, w().btn_lock, w().btn_mode, w().rep, w().status_bar,
-                                    w().status, w().grip, r.target_lbl, r.result_lbl})
+                                    v().status, w().grip, r.target_lbl, r.result_lbl})
     EXPECT_EQ(cget(widget, "-bg"), "#203040") << widget;
   EXPECT_EQ(cget(r.copy_btn, "-bg"), BTN_BG) << "a button keeps its own colour";
   EXPECT_EQ(cget(r.entry, "-bg"), "#080d18");
@@ -228,6 +230,34 @@ TEST_F(AppearanceTest, LookRepaintsTheBackgroundsOfEachRegion) {
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
 
+// Each part repaints the widgets it made, also those it shows after the build: the first-run
+// panel over the chat, the pause notice in the reply area and the update link in the status bar.
+TEST_F(AppearanceTest, LookReachesWhatThePartsShowAfterTheBuild) {
+  begin();
+  Settings& settings = ChatPipelineTestAccess::settings(app->pipeline());
+  settings["onboarded"] = false;
+  MainWindowTestAccess::_show_onboarding(app->window());
+  settings["pub_cap"] = 1;
+  for (const char* text : {"first", "second"}) {
+    ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(1, "Kira", text));
+    app->_poll_once();
+  }
+  if (!app->window().update_info()) MainWindowTestAccess::set_update_info(app->window(), std::make_shared<UpdateSlot>());
+  app->window().update_info()->store({"9.9", "https://example.org/dl"});
+  advance(1.1);
+  const std::string panel = w().body + ".onboard";
+  ASSERT_EQ(tk().call({"winfo", "exists", panel}), "1");
+  ASSERT_EQ(tk().call({"winfo", "manager", w().pause_row}), "pack");
+  ASSERT_EQ(tk().call({"winfo", "manager", w().upd}), "pack");
+
+  app->dialogs().preview_look(look_of("#203040", 100, "#102030", 100), sel_of(SEL, 100));
+  for (const std::string& widget : {panel, panel + ".title", panel + ".ob_1"})
+    EXPECT_EQ(cget(widget, "-bg"), "#102030") << widget;
+  for (const std::string& widget : tree(w().pause_row)) EXPECT_EQ(cget(widget, "-bg"), "#203040") << widget;
+  EXPECT_EQ(cget(w().upd, "-bg"), "#203040");
+  EXPECT_EQ(log_entries(), 0) << error_log();
+}
+
 TEST_F(AppearanceTest, SelectedMessageFill) {
   begin();
   const struct {
@@ -243,7 +273,7 @@ TEST_F(AppearanceTest, SelectedMessageFill) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sel.dump());
     app->dialogs().preview_look(look_of(PANEL, 100, "#102030", 100), c.sel);
-    EXPECT_EQ(tk().call({w().text, "tag", "cget", "selected", "-background"}), c.want);
+    EXPECT_EQ(tk().call({v().text, "tag", "cget", "selected", "-background"}), c.want);
   }
 }
 
@@ -269,11 +299,11 @@ TEST_F(AppearanceTest, ColourKeyHolesOnlyWhereThePlatformCutsThem) {
     EXPECT_EQ(app->window().region_bg("feed"), feed);
     EXPECT_EQ(AppearanceTestAccess::_layered(look()), c.hole);
     EXPECT_EQ(cget(w().wrap, "-bg"), c.hole ? CLEAR_KEY : BG);
-    EXPECT_EQ(cget(w().text, "-bg"), feed);
+    EXPECT_EQ(cget(v().text, "-bg"), feed);
     for (const std::string& item : tab_bar_items()) EXPECT_EQ(cget(item, "-bg"), feed) << item;
     EXPECT_EQ(cget(w().head, "-bg"), "#203040");
     // The fill stays opaque over a hole.
-    EXPECT_EQ(tk().call({w().text, "tag", "cget", "selected", "-background"}), SEL);
+    EXPECT_EQ(tk().call({v().text, "tag", "cget", "selected", "-background"}), SEL);
   }
 }
 
@@ -379,7 +409,7 @@ TEST_F(SeeThroughTest, WithoutACompositorOnlyBareHolesAndNoBackWindows) {
   advance(0.1);
   EXPECT_TRUE(AppearanceTestAccess::backs(look()).empty());
   EXPECT_EQ(cget(w().head, "-bg"), "#203040") << "translucency needs a compositor: opaque";
-  EXPECT_EQ(cget(w().text, "-bg"), CLEAR_KEY) << "a bare hole needs none";
+  EXPECT_EQ(cget(v().text, "-bg"), CLEAR_KEY) << "a bare hole needs none";
   EXPECT_GE(cuts(), 1);
 }
 
@@ -389,15 +419,15 @@ TEST_F(SeeThroughTest, ACompositorThatComesOrGoesIsFollowedWithinASecond) {
   Json s = DEFAULTS();
   s["look"] = look_of("#203040", 100, "#102030", 60);
   begin(s);
-  EXPECT_EQ(cget(w().text, "-bg"), "#102030");
+  EXPECT_EQ(cget(v().text, "-bg"), "#102030");
   platform->compositor = true;
   advance(1.05);
-  EXPECT_EQ(cget(w().text, "-bg"), CLEAR_KEY);
+  EXPECT_EQ(cget(v().text, "-bg"), CLEAR_KEY);
   for (const std::string& item : tab_bar_items()) EXPECT_EQ(cget(item, "-bg"), CLEAR_KEY) << item;
   EXPECT_EQ(back_paths().size(), 1u) << "the feed's";
   platform->compositor = false;
   advance(1.05);
-  EXPECT_EQ(cget(w().text, "-bg"), "#102030");
+  EXPECT_EQ(cget(v().text, "-bg"), "#102030");
   EXPECT_TRUE(AppearanceTestAccess::backs(look()).empty());
   EXPECT_EQ(log_entries(), 0) << error_log();
 }
@@ -415,19 +445,19 @@ TEST_F(SeeThroughTest, AClickOnTheFeedsBackWindowSelectsTheMessageWhoseTextIsThe
 
   // A point on a character of the line, and one below the last line.
   const auto point_at = [&](const std::string& needle) {
-    const std::string index = tk().call({w().text, "search", needle, "1.0"});
-    const std::vector<std::string> box = tk().call_list({w().text, "bbox", index});
+    const std::string index = tk().call({v().text, "search", needle, "1.0"});
+    const std::vector<std::string> box = tk().call_list({v().text, "bbox", index});
     EXPECT_EQ(box.size(), 4u) << needle;
-    return std::pair{static_cast<int>(tk().call_int({"winfo", "rootx", w().text}) + py_int(box.at(0)).value_or(0) + 1),
-                     static_cast<int>(tk().call_int({"winfo", "rooty", w().text}) + py_int(box.at(1)).value_or(0) + 1)};
+    return std::pair{static_cast<int>(tk().call_int({"winfo", "rootx", v().text}) + py_int(box.at(0)).value_or(0) + 1),
+                     static_cast<int>(tk().call_int({"winfo", "rooty", v().text}) + py_int(box.at(1)).value_or(0) + 1)};
   };
   const auto [x, y] = point_at("Mine");
   AppearanceTestAccess::_back_click(look(), x, y);
   EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), dwalin);
   AppearanceTestAccess::_back_click(look(), x, y);
   EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), nullptr) << "a second click clears the target";
-  const int below = static_cast<int>(tk().call_int({"winfo", "rooty", w().text}) +
-                                     tk().call_int({"winfo", "height", w().text}) - 3);
+  const int below = static_cast<int>(tk().call_int({"winfo", "rooty", v().text}) +
+                                     tk().call_int({"winfo", "height", v().text}) - 3);
   AppearanceTestAccess::_back_click(look(), x, below);
   EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), nullptr) << "empty space below the last line";
   EXPECT_EQ(log_entries(), 0) << error_log();
@@ -688,10 +718,10 @@ TEST_F(AppearanceTest, StaysOnTopEverySecondUnlessHiddenOrAMenuIsOpen) {
   EXPECT_EQ(count_calls("keep_on_top ."), 1);
   advance(1.0);
   EXPECT_EQ(count_calls("keep_on_top ."), 2);
-  tk().call({"grab", "set", w().text});
+  tk().call({"grab", "set", v().text});
   advance(1.0);
   EXPECT_EQ(count_calls("keep_on_top ."), 2) << "a posted menu holds the grab; raising would cover it";
-  tk().call({"grab", "release", w().text});
+  tk().call({"grab", "release", v().text});
   meta("overlay:hide");
   advance(1.0);
   EXPECT_EQ(count_calls("keep_on_top ."), 2);

@@ -14,6 +14,8 @@
 #include "dialogs/tab_dialog.h"
 #include "support/appearance_access.h"
 #include "support/chat_pipeline_access.h"
+#include "support/chat_view_access.h"
+#include "support/main_window_access.h"
 #include "support/strip_encoder.h"
 #include "support/strip_window.h"
 #include "ui/appearance/frame_math.h"
@@ -147,7 +149,7 @@ TEST_F(AppearanceWm, CollapseGivesTheHeaderStripAndExpandTheOldGeometry) {
     SCOPED_TRACE(framed ? "framed" : "borderless");
     ASSERT_TRUE(open_sized(framed));
     Tk& tk = app->root();
-    const WindowWidgets& w = app->window().widgets();
+    const auto& w = widgets_of(app->window());
     const long long head = tk.call_int({"winfo", "reqheight", w.head});
     const long long bx = tk.call_int({"winfo", "rootx", w.btn_collapse}) + tk.call_int({"winfo", "width", w.btn_collapse}) / 2;
     const long long by = tk.call_int({"winfo", "rooty", w.btn_collapse}) + tk.call_int({"winfo", "height", w.btn_collapse}) / 2;
@@ -175,7 +177,7 @@ TEST_F(AppearanceWm, HandleMovesTheWindowByThePointerFramedOrNot) {
     SCOPED_TRACE(framed ? "framed" : "borderless");
     ASSERT_TRUE(open_sized(framed));
     Tk& tk = app->root();
-    const WindowWidgets& w = app->window().widgets();
+    const auto& w = widgets_of(app->window());
     const auto before = parse_tk_geometry(tk.call({"wm", "geometry", "."}));
     ASSERT_TRUE(before);
     const Rect inner = rect_of(wrapper());
@@ -201,7 +203,7 @@ TEST_F(AppearanceWm, GripDraggedToTheMinimumSizeAndBackStaysUnderThePointer) {
     open_app(s);
     ASSERT_TRUE(pump([&] { return rect_of(wrapper()).h == 400; }));
     Tk& tk = app->root();
-    const WindowWidgets& widgets = app->window().widgets();
+    const auto& widgets = widgets_of(app->window());
     for (const auto& [w, h] : {std::pair{300, 180}, std::pair{420, 330}}) {
       SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
       int px = static_cast<int>(tk.call_int({"winfo", "rootx", widgets.grip}) + tk.call_int({"winfo", "width", widgets.grip}) / 2);
@@ -215,7 +217,7 @@ TEST_F(AppearanceWm, GripDraggedToTheMinimumSizeAndBackStaysUnderThePointer) {
           << rect_of(wrapper()).w << "x" << rect_of(wrapper()).h;
       EXPECT_TRUE(pump([&] { return tk.call({"winfo", "containing", px, py}) == widgets.grip; }))
           << tk.call({"winfo", "containing", px, py});
-      EXPECT_EQ(tk.call({"winfo", "ismapped", widgets.status}), "1") << "the status line keeps its room";
+      EXPECT_EQ(tk.call({"winfo", "ismapped", widgets_of(app->view()).status}), "1") << "the status line keeps its room";
       release();
       const std::string want = std::to_string(w) + "x" + std::to_string(h) + "+200+150";
       EXPECT_TRUE(pump([&] { return saved_geometry() == want; })) << saved_geometry() << " vs " << want;
@@ -325,7 +327,7 @@ TEST_F(AppearanceWm, HiddenWindowShowsWhatIsBelowItUnderACompositor) {
   auto strip = test::StripWindow::open();
   ASSERT_TRUE(strip);
   const int cx = 300 + 200, cy = 300 + 200;  // inside the chat view, left of its arrow column
-  const std::string shown = app->root().call({app->window().widgets().text, "cget", "-bg"});
+  const std::string shown = app->root().call({widgets_of(app->view()).text, "cget", "-bg"});
   ASSERT_TRUE(pump([&] { return pixel(cx, cy) == shown; })) << pixel(cx, cy) << " vs " << shown;
 
   control_line(*strip, "overlay:hide", [&] { return AppearanceTestAccess::overlay_hidden(app->appearance()); });

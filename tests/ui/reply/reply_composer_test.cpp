@@ -11,6 +11,8 @@
 
 #include "support/app_harness.h"
 #include "support/chat_pipeline_access.h"
+#include "support/chat_view_access.h"
+#include "support/main_window_access.h"
 #include "support/reply_composer_access.h"
 #include "ui/window/main_window.h"
 // Last: it brings Xlib's macros.
@@ -39,7 +41,7 @@ class ReplyTest : public ::testing::Test, public AppHarness {
   }
   Tk& tk() { return app->root(); }
   ReplyComposer& reply() { return app->reply(); }
-  const ReplyWidgets& w() { return reply().widgets(); }
+  const auto& w() { return widgets_of(reply()); }
   std::string cget(const std::string& w, const std::string& option) { return tk().call({w, "cget", option}); }
   std::vector<std::string> packed(const std::string& w) { return tk().call_list({"pack", "slaves", w}); }
   std::vector<std::string> children(const std::string& w) { return tk().call_list({"winfo", "children", w}); }
@@ -109,7 +111,7 @@ class ReplyTest : public ::testing::Test, public AppHarness {
     const std::string cmd = tk().command([counter](const Args& a) {
       if (!a.empty() && a[0].find(" configure -state normal") != std::string::npos) ++*counter;
     });
-    tk().call({"trace", "add", "execution", app->window().widgets().text, "enter", cmd});
+    tk().call({"trace", "add", "execution", widgets_of(app->view()).text, "enter", cmd});
     return counter.get();
   }
 
@@ -486,7 +488,7 @@ TEST_F(ReplyTest, SuggestionPanelFromWaitingToChipsAndFolded) {
   hover(chips[1], true);
   reply().render_suggestions();
   EXPECT_EQ(app->window().hover_hint(), "");
-  const std::string& lock = app->window().widgets().btn_lock;
+  const std::string& lock = widgets_of(app->window()).btn_lock;
   hover(lock, true);
   const std::string lock_hint = app->window().hover_hint();
   ASSERT_FALSE(lock_hint.empty());
@@ -611,7 +613,7 @@ TEST_F(ReplyTest, OneChatViewRedrawPerPollOrEvent) {
   EXPECT_EQ(*renders, 0);
   tk().update();
   EXPECT_EQ(*renders, 1);
-  EXPECT_NE(tk().call({app->window().widgets().text, "tag", "ranges", "selected"}), "");
+  EXPECT_NE(tk().call({widgets_of(app->view()).text, "tag", "ranges", "selected"}), "");
 
   // A game request that retargets inside a poll with new lines: once.
   *renders = 0;

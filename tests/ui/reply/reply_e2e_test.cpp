@@ -37,7 +37,7 @@ std::string model_answer(const Json& body, std::size_t) {
 class ReplyEndToEnd : public ::testing::Test, public AppHarness {
  protected:
   Tk& tk() { return app->root(); }
-  const ReplyWidgets& w() { return app->reply().widgets(); }
+  const auto& w() { return widgets_of(app->reply()); }
   std::string label() { return tk().call({w().result_lbl, "cget", "-text"}); }
   std::optional<std::string> clipboard() { return test::paste(tk(), dir); }
   MsgPtr feed(int code, const std::string& sender, const std::string& text) {
@@ -84,7 +84,7 @@ class ReplyEndToEnd : public ::testing::Test, public AppHarness {
   }
   // A left click on the first characters of message m's text in the chat view.
   void click_message(const MsgPtr& m) {
-    const std::string& text = app->window().widgets().text;
+    const std::string& text = widgets_of(app->view()).text;
     app->view().render();
     tk().call({"update"});
     const std::vector<std::string> r = tk().call_list({text, "tag", "ranges", "m" + std::to_string(m->id)});

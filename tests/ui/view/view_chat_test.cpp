@@ -51,9 +51,9 @@ class ViewTest : public ::testing::Test, public AppHarness {
   // What the widget holds: its text and the ranges of every tag that lies on some text.
   std::map<std::string, std::string> contents() {
     std::map<std::string, std::string> out;
-    out["<text>"] = tk().call({app->window().widgets().text, "get", "1.0", "end"});
-    for (const std::string& tag : tk().call_list({app->window().widgets().text, "tag", "names"})) {
-      const std::string r = tk().call({app->window().widgets().text, "tag", "ranges", tag});
+    out["<text>"] = tk().call({widgets_of(app->view()).text, "get", "1.0", "end"});
+    for (const std::string& tag : tk().call_list({widgets_of(app->view()).text, "tag", "names"})) {
+      const std::string r = tk().call({widgets_of(app->view()).text, "tag", "ranges", tag});
       if (!r.empty()) out[tag] = r;
     }
     return out;
@@ -67,7 +67,7 @@ class ViewTest : public ::testing::Test, public AppHarness {
 
   std::vector<std::string> tab_canvases() {
     std::vector<std::string> out;
-    for (const std::string& c : tk().call_list({"winfo", "children", app->window().widgets().tabbar}))
+    for (const std::string& c : tk().call_list({"winfo", "children", widgets_of(app->window()).tabbar}))
       if (tk().call({"winfo", "class", c}) == "Canvas") out.push_back(c);
     return out;
   }
@@ -95,7 +95,7 @@ class ViewTest : public ::testing::Test, public AppHarness {
             tk().call_int({"winfo", "rooty", widget}) + std::stoll(bb[1]) + std::stoll(bb[3]) / 2};
   }
   std::string first_of_tag(const std::string& tag) {
-    const std::vector<std::string> r = tk().call_list({app->window().widgets().text, "tag", "ranges", tag});
+    const std::vector<std::string> r = tk().call_list({widgets_of(app->view()).text, "tag", "ranges", tag});
     return r.empty() ? "" : r[0];
   }
   std::vector<std::string> menu_labels(const std::string& menu) {
@@ -140,7 +140,7 @@ TEST_F(ViewTest, EditsLeaveTheSameTextAndTagsAsARewrite) {
   step([&] { app->appearance().toggle_mode(); }, "compact");
   step([&] { app->pipeline().msgs()[0]->state = MsgState::pending; }, "compact mark");
 
-  EXPECT_EQ(tk().call({app->window().widgets().text, "cget", "-state"}), "disabled");
+  EXPECT_EQ(tk().call({widgets_of(app->view()).text, "cget", "-state"}), "disabled");
 }
 
 TEST_F(ViewTest, MessageTagsAreBoundOncePerIdAndFreedWhenTheMessageLeaves) {
@@ -158,17 +158,17 @@ TEST_F(ViewTest, MessageTagsAreBoundOncePerIdAndFreedWhenTheMessageLeaves) {
   ChatPipelineTestAccess::msgs(app->pipeline()).pop_front();
   app->view().render();
   EXPECT_EQ(tk().callback_count(), bound - 3) << "click, double click and right click of the dropped line";
-  EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "bind", gone}), "");
+  EXPECT_EQ(tk().call({widgets_of(app->view()).text, "tag", "bind", gone}), "");
 }
 
 TEST_F(ViewTest, EmptyViewWaitsThenShowsTheEmptyTabText) {
   begin();
   app->view().render();
-  EXPECT_EQ(tk().call({app->window().widgets().text, "get", "1.0", "end-1c"}), app->pipeline().t("waiting"));
+  EXPECT_EQ(tk().call({widgets_of(app->view()).text, "get", "1.0", "end-1c"}), app->pipeline().t("waiting"));
   EXPECT_EQ(first_of_tag("note"), "1.0");
   feed(7, "Ulf", "guild line");
   app->pipeline().select_tab(1);  // the whisper tab shows none of it
-  EXPECT_EQ(tk().call({app->window().widgets().text, "get", "1.0", "end-1c"}), app->pipeline().t("tab_empty"));
+  EXPECT_EQ(tk().call({widgets_of(app->view()).text, "get", "1.0", "end-1c"}), app->pipeline().t("tab_empty"));
 }
 
 TEST_F(ViewTest, HandEditedColoursThatAreNoneReadAsTheirDefaults) {
@@ -180,10 +180,10 @@ TEST_F(ViewTest, HandEditedColoursThatAreNoneReadAsTheirDefaults) {
   feed(8, "Ulf", "officer line");
   const std::string guild = "c" + std::string(chat_type(7)->color);
   EXPECT_TRUE(ChatViewTestAccess::color_tags(app->view()).contains(guild)) << "the chat type's own colour";
-  EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", guild, "-foreground"}), "#" + std::string(chat_type(7)->color));
-  EXPECT_EQ(tk().call({app->window().widgets().text, "tag", "cget", guild, "-font"}), "f_meta");
+  EXPECT_EQ(tk().call({widgets_of(app->view()).text, "tag", "cget", guild, "-foreground"}), "#" + std::string(chat_type(7)->color));
+  EXPECT_EQ(tk().call({widgets_of(app->view()).text, "tag", "cget", guild, "-font"}), "f_meta");
   EXPECT_FALSE(ChatViewTestAccess::color_tags(app->view()).contains("c12345"));
-  EXPECT_NE(tk().call({app->window().widgets().text, "get", "1.0", "end"}).find("guild line"), std::string::npos);
+  EXPECT_NE(tk().call({widgets_of(app->view()).text, "get", "1.0", "end"}).find("guild line"), std::string::npos);
   EXPECT_EQ(error_log(), "") << "the tab is drawn in the default colours";
 }
 
@@ -191,19 +191,19 @@ TEST_F(ViewTest, ScrollPositionIsKeptWhenNotFollowing) {
   begin();
   for (int i = 0; i < 80; ++i) feed(7, "Ulf", "line " + std::to_string(i));
   tk().call({"update"});
-  tk().call({app->window().widgets().text, "yview", "moveto", 0.3});
-  MainWindowTestAccess::_upd_follow(app->window());
-  EXPECT_FALSE(app->window().follow());
-  const std::string top = tk().call_list({app->window().widgets().text, "yview"})[0];
+  tk().call({widgets_of(app->view()).text, "yview", "moveto", 0.3});
+  ChatViewTestAccess::_upd_follow(app->view());
+  EXPECT_FALSE(ChatViewTestAccess::follow(app->view()));
+  const std::string top = tk().call_list({widgets_of(app->view()).text, "yview"})[0];
   feed(7, "Ulf", "a new line");
-  EXPECT_NEAR(std::stod(tk().call_list({app->window().widgets().text, "yview"})[0]), std::stod(top), 0.002);
+  EXPECT_NEAR(std::stod(tk().call_list({widgets_of(app->view()).text, "yview"})[0]), std::stod(top), 0.002);
 
-  tk().call({app->window().widgets().text, "see", "end"});
-  MainWindowTestAccess::_upd_follow(app->window());
-  EXPECT_TRUE(app->window().follow());
+  tk().call({widgets_of(app->view()).text, "see", "end"});
+  ChatViewTestAccess::_upd_follow(app->view());
+  EXPECT_TRUE(ChatViewTestAccess::follow(app->view()));
   feed(7, "Ulf", "the newest line");
   tk().call({"update"});
-  EXPECT_EQ(tk().call_list({app->window().widgets().text, "yview"})[1], "1.0");
+  EXPECT_EQ(tk().call_list({widgets_of(app->view()).text, "yview"})[1], "1.0");
 }
 
 // ---- clicks on messages ----
@@ -213,13 +213,13 @@ TEST_F(ViewTest, ClickSelectsDoubleClickWhispersHeldNoteTranslates) {
   const MsgPtr a = feed(7, "Ulf-Realm", "first guild line");
   const MsgPtr b = feed(7, "Mara-Realm", "second guild line");
   const MsgPtr sys = feed(27, "Ulf", "waves");  // a text emote: NO_REPLY
-  auto [ax, ay] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(a->id)) + "+12c");
+  auto [ax, ay] = point_of(widgets_of(app->view()).text, first_of_tag("m" + std::to_string(a->id)) + "+12c");
   xdo("mousemove " + std::to_string(ax) + " " + std::to_string(ay) + " click 1");
   ASSERT_TRUE(pump_until([&] { return ReplyComposerTestAccess::target_ptr(app->reply()) == a; }));
   EXPECT_EQ(ReplyComposerTestAccess::reply_mode(app->reply()), ReplyMode::chan);
-  EXPECT_NE(tk().call({app->window().widgets().text, "tag", "ranges", "selected"}), "");
+  EXPECT_NE(tk().call({widgets_of(app->view()).text, "tag", "ranges", "selected"}), "");
 
-  auto [bx, by] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(b->id)) + "+12c");
+  auto [bx, by] = point_of(widgets_of(app->view()).text, first_of_tag("m" + std::to_string(b->id)) + "+12c");
   xdo("mousemove " + std::to_string(bx) + " " + std::to_string(by) + " click --repeat 2 --delay 60 1");
   ASSERT_TRUE(pump_until([&] {
     return ReplyComposerTestAccess::target_ptr(app->reply()) == b &&
@@ -227,7 +227,7 @@ TEST_F(ViewTest, ClickSelectsDoubleClickWhispersHeldNoteTranslates) {
   }));
 
   // A line that cannot be answered takes no click.
-  auto [sx, sy] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(sys->id)) + "+3c");
+  auto [sx, sy] = point_of(widgets_of(app->view()).text, first_of_tag("m" + std::to_string(sys->id)) + "+3c");
   xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click 1");
   for (int i = 0; i < 20; ++i) tk().update();
   EXPECT_EQ(ReplyComposerTestAccess::target_ptr(app->reply()), b);
@@ -235,7 +235,7 @@ TEST_F(ViewTest, ClickSelectsDoubleClickWhispersHeldNoteTranslates) {
   // The note of a held line asks for its translation.
   a->state = MsgState::paused;
   app->view().render();
-  auto [px, py] = point_of(app->window().widgets().text, first_of_tag("p" + std::to_string(a->id)) + "+3c");
+  auto [px, py] = point_of(widgets_of(app->view()).text, first_of_tag("p" + std::to_string(a->id)) + "+3c");
   xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
   ASSERT_TRUE(pump_until([&] { return a->state == MsgState::pending; }));
 }
@@ -299,7 +299,7 @@ TEST_F(ViewTest, OutsideClickClosesTheMenuAndDoesNotReachTheWindowUnderneath) {
   tk().bind(".under.l", "<Button-1>", [&clicks] { ++clicks; });
   tk().call({"update"});
 
-  auto [x, y] = point_of(app->window().widgets().text, first_of_tag("m" + std::to_string(m->id)) + "+5c");
+  auto [x, y] = point_of(widgets_of(app->view()).text, first_of_tag("m" + std::to_string(m->id)) + "+5c");
   xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
   const std::string& menu = ChatViewTestAccess::message_menu_path(app->view());
   ASSERT_TRUE(pump_until([&] {
@@ -337,7 +337,7 @@ TEST_F(ViewTest, TabFiltersAndUnreadCountsWhileLinesArrive) {
 
   app->pipeline().select_tab(1);
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper"}));
-  const std::string shown = tk().call({app->window().widgets().text, "get", "1.0", "end"});
+  const std::string shown = tk().call({widgets_of(app->view()).text, "get", "1.0", "end"});
   EXPECT_EQ(shown.find("guild line"), std::string::npos);
   EXPECT_NE(shown.find("psst again"), std::string::npos);
   feed(7, "Ulf", "guild again");
@@ -423,8 +423,8 @@ TEST_F(ViewTest, StatusLineStatesOverTime) {
   begin();
   std::optional<double> last_ok = 0.0;
   ChatPipelineTestAccess::set_last_ok_source(app->pipeline(), [&] { return last_ok; });
-  auto label = [&] { return tk().call({app->window().widgets().status, "cget", "-text"}); };
-  auto dot = [&] { return tk().call({app->window().widgets().dot, "cget", "-fg"}); };
+  auto label = [&] { return tk().call({widgets_of(app->view()).status, "cget", "-text"}); };
+  auto dot = [&] { return tk().call({widgets_of(app->window()).dot, "cget", "-fg"}); };
   ChatPipelineTestAccess::set_translator_status(app->pipeline(), {"tr_ready", Json::object()});
 
   advance(1.0);
@@ -447,7 +447,7 @@ TEST_F(ViewTest, StatusLineStatesOverTime) {
   // A hover hint replaces the text until it is cleared.
   app->window()._set_hint("a hint");
   EXPECT_EQ(label(), "a hint");
-  EXPECT_EQ(tk().call({app->window().widgets().status, "cget", "-fg"}), TEXT);
+  EXPECT_EQ(tk().call({widgets_of(app->view()).status, "cget", "-fg"}), TEXT);
   app->window()._set_hint("");
   EXPECT_EQ(label().find(app->pipeline().t("st_lost")), 0u);
   // Frames again.
@@ -461,21 +461,21 @@ TEST_F(ViewTest, DemoStatusIgnoresTheCaptureAndShowsTheUpdateOnce) {
   ChatPipelineTestAccess::set_last_ok_source(app->pipeline(), [this] { return std::optional<double>(clock->now()); });
   advance(1.1);
   EXPECT_EQ(ChatViewTestAccess::link_key(app->view()), "st_demo");
-  EXPECT_EQ(tk().call({app->window().widgets().dot, "cget", "-fg"}), WARN);
-  EXPECT_EQ(tk().call({app->window().widgets().status, "cget", "-text"}).find(app->pipeline().t("st_demo") + std::string(STATUS_SEP)), 0u);
+  EXPECT_EQ(tk().call({widgets_of(app->window()).dot, "cget", "-fg"}), WARN);
+  EXPECT_EQ(tk().call({widgets_of(app->view()).status, "cget", "-text"}).find(app->pipeline().t("st_demo") + std::string(STATUS_SEP)), 0u);
 
   if (!app->window().update_info())
     MainWindowTestAccess::set_update_info(app->window(), std::make_shared<UpdateSlot>());
   app->window().update_info()->store({"9.9", "https://example.org/dl"});
   advance(1.0);
-  EXPECT_EQ(tk().call({"winfo", "manager", app->window().widgets().upd}), "pack");
-  EXPECT_EQ(tk().call({app->window().widgets().upd, "cget", "-text"}), "\u2b06 " + app->pipeline().t("upd_new", {{"v", "9.9"}}));
-  const std::vector<std::string> order = tk().call_list({"pack", "slaves", app->window().widgets().status_bar});
-  const auto upd_at = std::find(order.begin(), order.end(), app->window().widgets().upd);
-  const auto status_at = std::find(order.begin(), order.end(), app->window().widgets().status);
+  EXPECT_EQ(tk().call({"winfo", "manager", widgets_of(app->window()).upd}), "pack");
+  EXPECT_EQ(tk().call({widgets_of(app->window()).upd, "cget", "-text"}), "\u2b06 " + app->pipeline().t("upd_new", {{"v", "9.9"}}));
+  const std::vector<std::string> order = tk().call_list({"pack", "slaves", widgets_of(app->window()).status_bar});
+  const auto upd_at = std::find(order.begin(), order.end(), widgets_of(app->window()).upd);
+  const auto status_at = std::find(order.begin(), order.end(), widgets_of(app->view()).status);
   EXPECT_LT(upd_at, status_at) << "packed before the status label";
   advance(2.0);
-  EXPECT_EQ(tk().call_list({"pack", "slaves", app->window().widgets().status_bar}), order) << "shown once";
+  EXPECT_EQ(tk().call_list({"pack", "slaves", widgets_of(app->window()).status_bar}), order) << "shown once";
 }
 
 }  // namespace

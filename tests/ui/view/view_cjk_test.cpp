@@ -15,6 +15,7 @@
 // Last: it brings Xlib's macros.
 #include "support/app_on_x.h"
 #include "support/chat_pipeline_access.h"
+#include "support/chat_view_access.h"
 
 namespace qm {
 namespace {
@@ -63,7 +64,7 @@ TEST_F(ViewCjk, JapaneseKoreanAndChineseLinesFindAFontThatDrawsThem) {
   for (const auto& l : lines) ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(l.code, l.sender, l.text));
   app->_poll_once();
   Tk& tk = app->root();
-  ASSERT_TRUE(pump([&] { return tk.call({app->window().widgets().text, "search", "--", lines[2].text, "1.0"}) != ""; }));
+  ASSERT_TRUE(pump([&] { return tk.call({widgets_of(app->view()).text, "search", "--", lines[2].text, "1.0"}) != ""; }));
 
   // The chat view, the reply area and the suggestions draw with these.
   for (const char* font : {"f_main", "f_small", "f_meta"}) {

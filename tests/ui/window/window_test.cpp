@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/app_harness.h"
+#include "support/chat_view_access.h"
 #include "support/local_server.h"
 #include "support/main_window_access.h"
 #include "support/reply_composer_access.h"
@@ -52,15 +53,15 @@ class WindowTest : public ::testing::Test, public AppHarness {
   // Handles X events until pred holds (at most five seconds of real time).
   bool until(const std::function<bool()>& pred) { return test::run_events_until(tk(), pred); }
   int top_line() {
-    const std::string idx = tk().call({app->window().widgets().text, "index", "@0,0"});
+    const std::string idx = tk().call({widgets_of(app->view()).text, "index", "@0,0"});
     return std::stoi(idx.substr(0, idx.find('.')));
   }
   void fill_chat(int lines) {
     // The chat view is read-only between redraws.
-    tk().call({app->window().widgets().text, "configure", "-state", "normal"});
-    for (int i = 1; i <= lines; ++i) tk().call({app->window().widgets().text, "insert", "end", "line " + std::to_string(i) + "\n"});
-    tk().call({app->window().widgets().text, "configure", "-state", "disabled"});
-    tk().call({app->window().widgets().text, "yview", "moveto", 0.5});
+    tk().call({widgets_of(app->view()).text, "configure", "-state", "normal"});
+    for (int i = 1; i <= lines; ++i) tk().call({widgets_of(app->view()).text, "insert", "end", "line " + std::to_string(i) + "\n"});
+    tk().call({widgets_of(app->view()).text, "configure", "-state", "disabled"});
+    tk().call({widgets_of(app->view()).text, "yview", "moveto", 0.5});
     tk().update();
   }
   // A real wheel notch from the X server over widget w.
@@ -74,7 +75,7 @@ class WindowTest : public ::testing::Test, public AppHarness {
   }
   int onboard_panels() {
     int n = 0;
-    for (const std::string& c : tk().call_list({"winfo", "children", app->window().widgets().body}))
+    for (const std::string& c : tk().call_list({"winfo", "children", widgets_of(app->window()).body}))
       if (c.ends_with(".onboard")) ++n;
     return n;
   }
@@ -85,91 +86,91 @@ class WindowTest : public ::testing::Test, public AppHarness {
 TEST_F(WindowTest, RegionsAndControlsArePackedInTheirOrder) {
   open();
   App& a = *app;
-  EXPECT_EQ(packed("."), std::vector<std::string>{a.window().widgets().border});
-  EXPECT_EQ(packed(a.window().widgets().border), std::vector<std::string>{a.window().widgets().inner});
-  EXPECT_EQ(packed(a.window().widgets().inner), std::vector<std::string>{a.window().widgets().wrap});
-  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap), (std::vector<std::string>{a.window().widgets().head, a.window().widgets().tabbar, a.window().widgets().tabline, a.window().widgets().body, a.window().widgets().rep, a.window().widgets().status_bar}));
-  EXPECT_EQ(cget(a.window().widgets().border, "-bg"), FRAME_OUT);
-  EXPECT_EQ(cget(a.window().widgets().inner, "-bg"), FRAME_IN);
-  EXPECT_EQ(cget(a.window().widgets().tabline, "-bg"), GOLD_EDGE);
-  EXPECT_EQ(cget(a.window().widgets().tabline, "-height"), "1");
+  EXPECT_EQ(packed("."), std::vector<std::string>{widgets_of(a.window()).border});
+  EXPECT_EQ(packed(widgets_of(a.window()).border), std::vector<std::string>{widgets_of(a.window()).inner});
+  EXPECT_EQ(packed(widgets_of(a.window()).inner), std::vector<std::string>{widgets_of(a.window()).wrap});
+  EXPECT_EQ(test::packed_top_down(tk(), widgets_of(a.window()).wrap), (std::vector<std::string>{widgets_of(a.window()).head, widgets_of(a.window()).tabbar, widgets_of(a.window()).tabline, widgets_of(a.window()).body, widgets_of(a.window()).rep, widgets_of(a.window()).status_bar}));
+  EXPECT_EQ(cget(widgets_of(a.window()).border, "-bg"), FRAME_OUT);
+  EXPECT_EQ(cget(widgets_of(a.window()).inner, "-bg"), FRAME_IN);
+  EXPECT_EQ(cget(widgets_of(a.window()).tabline, "-bg"), GOLD_EDGE);
+  EXPECT_EQ(cget(widgets_of(a.window()).tabline, "-height"), "1");
 
   // Header from the left: handle, dot, title; from the right: close, collapse, settings, lock, mode.
-  const std::vector<std::string> head = packed(a.window().widgets().head);
+  const std::vector<std::string> head = packed(widgets_of(a.window()).head);
   ASSERT_EQ(head.size(), 8u);
   EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + 3),
-            (std::vector<std::string>{a.window().widgets().handle, a.window().widgets().dot, a.window().widgets().title}));
+            (std::vector<std::string>{widgets_of(a.window()).handle, widgets_of(a.window()).dot, widgets_of(a.window()).title}));
   EXPECT_EQ(tk().call({"winfo", "class", head[3]}), "Canvas") << "the round close button";
-  EXPECT_EQ(head[4], a.window().widgets().btn_collapse);
+  EXPECT_EQ(head[4], widgets_of(a.window()).btn_collapse);
   EXPECT_EQ(cget(head[5], "-text"), "⚙");
-  EXPECT_EQ(head[6], a.window().widgets().btn_lock);
-  EXPECT_EQ(head[7], a.window().widgets().btn_mode);
-  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-text"), "—");
-  EXPECT_EQ(cget(a.window().widgets().btn_lock, "-text"), "⚓");
-  EXPECT_EQ(cget(a.window().widgets().btn_mode, "-text"), "Full");
-  EXPECT_EQ(cget(a.window().widgets().title, "-text"), " Quillmot Ruvi");
-  EXPECT_NE(cget(a.window().widgets().title, "-image"), "") << "the 20-pixel icon beside the title";
-  EXPECT_EQ(cget(a.window().widgets().title, "-compound"), "left");
+  EXPECT_EQ(head[6], widgets_of(a.window()).btn_lock);
+  EXPECT_EQ(head[7], widgets_of(a.window()).btn_mode);
+  EXPECT_EQ(cget(widgets_of(a.window()).btn_collapse, "-text"), "—");
+  EXPECT_EQ(cget(widgets_of(a.window()).btn_lock, "-text"), "⚓");
+  EXPECT_EQ(cget(widgets_of(a.window()).btn_mode, "-text"), "Full");
+  EXPECT_EQ(cget(widgets_of(a.window()).title, "-text"), " Quillmot Ruvi");
+  EXPECT_NE(cget(widgets_of(a.window()).title, "-image"), "") << "the 20-pixel icon beside the title";
+  EXPECT_EQ(cget(widgets_of(a.window()).title, "-compound"), "left");
 
   // The chat view is packed last in its frame, after the arrow column.
-  const std::vector<std::string> body = packed(a.window().widgets().body);
+  const std::vector<std::string> body = packed(widgets_of(a.window()).body);
   ASSERT_EQ(body.size(), 2u);
-  EXPECT_EQ(body[1], a.window().widgets().text);
+  EXPECT_EQ(body[1], widgets_of(a.view()).text);
   const std::vector<std::string> arrows = packed(body[0]);
   ASSERT_EQ(arrows.size(), 4u) << "spacer, up, down, bottom";
   EXPECT_TRUE(arrows[1].ends_with(".up") && arrows[2].ends_with(".down") && arrows[3].ends_with(".bottom"));
-  EXPECT_EQ(cget(a.window().widgets().text, "-height"), "1");
-  EXPECT_EQ(cget(a.window().widgets().text, "-insertwidth"), "0");
-  EXPECT_EQ(cget(a.window().widgets().text, "-selectbackground"), SEL);
+  EXPECT_EQ(cget(widgets_of(a.view()).text, "-height"), "1");
+  EXPECT_EQ(cget(widgets_of(a.view()).text, "-insertwidth"), "0");
+  EXPECT_EQ(cget(widgets_of(a.view()).text, "-selectbackground"), SEL);
 
   // Reply area without the entry row, status bar, hidden widgets.
-  const std::vector<std::string> rep = packed(a.window().widgets().rep);
+  const std::vector<std::string> rep = packed(widgets_of(a.window()).rep);
   ASSERT_EQ(rep.size(), 4u) << "target row, mode row, suggestions, result row";
-  EXPECT_EQ(rep[1], a.reply().widgets().mode_row);
-  EXPECT_EQ(rep[2], a.reply().widgets().sugg_frame);
-  EXPECT_EQ(packed(rep[0]), (std::vector<std::string>{a.reply().widgets().target_lbl, a.reply().widgets().lang_btn}));
-  EXPECT_EQ(packed(rep[3]), std::vector<std::string>{a.reply().widgets().result_lbl});
-  EXPECT_EQ(cget(a.reply().widgets().result_lbl, "-text"), a.pipeline().t("hint_tr"));
-  EXPECT_EQ(packed(a.window().widgets().status_bar), (std::vector<std::string>{a.window().widgets().grip, a.window().widgets().status}));
-  for (const std::string& w : {a.reply().widgets().clear_target_btn, a.reply().widgets().again_btn, a.window().widgets().pause_row, a.window().widgets().upd, a.window().widgets().banner, a.window().widgets().banner_link})
+  EXPECT_EQ(rep[1], widgets_of(a.reply()).mode_row);
+  EXPECT_EQ(rep[2], widgets_of(a.reply()).sugg_frame);
+  EXPECT_EQ(packed(rep[0]), (std::vector<std::string>{widgets_of(a.reply()).target_lbl, widgets_of(a.reply()).lang_btn}));
+  EXPECT_EQ(packed(rep[3]), std::vector<std::string>{widgets_of(a.reply()).result_lbl});
+  EXPECT_EQ(cget(widgets_of(a.reply()).result_lbl, "-text"), a.pipeline().t("hint_tr"));
+  EXPECT_EQ(packed(widgets_of(a.window()).status_bar), (std::vector<std::string>{widgets_of(a.window()).grip, widgets_of(a.view()).status}));
+  for (const std::string& w : {widgets_of(a.reply()).clear_target_btn, widgets_of(a.reply()).again_btn, widgets_of(a.window()).pause_row, widgets_of(a.window()).upd, widgets_of(a.window()).banner, widgets_of(a.window()).banner_link})
     EXPECT_FALSE(shown(w)) << w;
-  EXPECT_EQ(packed(a.window().widgets().banner), (std::vector<std::string>{a.window().widgets().banner_x, a.window().widgets().banner_text}));
-  EXPECT_TRUE(a.window().follow());
+  EXPECT_EQ(packed(widgets_of(a.window()).banner), (std::vector<std::string>{widgets_of(a.window()).banner_x, widgets_of(a.window()).banner_text}));
+  EXPECT_TRUE(ChatViewTestAccess::follow(a.view()));
   EXPECT_EQ(ReplyComposerTestAccess::reply_mode(a.reply()), ReplyMode::chan);
 
   // The language menu: automatic, a separator, thirteen languages with English first.
-  const std::string menu = cget(a.reply().widgets().lang_btn, "-menu");
+  const std::string menu = cget(widgets_of(a.reply()).lang_btn, "-menu");
   EXPECT_EQ(tk().call_int({menu, "index", "end"}), 14);
   EXPECT_EQ(tk().call({menu, "type", 1}), "separator");
   EXPECT_TRUE(tk().call({menu, "entrycget", 2, "-label"}).starts_with("EN "));
-  EXPECT_EQ(tk().call({"set", a.reply().widgets().lang_var}), a.pipeline().t("lang_auto_btn"));
+  EXPECT_EQ(tk().call({"set", widgets_of(a.reply()).lang_var}), a.pipeline().t("lang_auto_btn"));
 }
 
 TEST_F(WindowTest, ReplyEntryRowOnlyWithTheSetting) {
   Json s = DEFAULTS();
   s["show_entry"] = true;
   open(s);
-  const std::vector<std::string> rep = packed(app->window().widgets().rep);
+  const std::vector<std::string> rep = packed(widgets_of(app->window()).rep);
   ASSERT_EQ(rep.size(), 5u);
-  EXPECT_EQ(packed(rep[3]), (std::vector<std::string>{app->reply().widgets().entry, app->reply().widgets().copy_btn}));
-  EXPECT_EQ(cget(app->reply().widgets().result_lbl, "-text"), app->pipeline().t("hint"));
-  event(app->reply().widgets().copy_btn, "<Enter>");
-  EXPECT_EQ(cget(app->reply().widgets().copy_btn, "-bg"), BTN_HOVER);
-  event(app->reply().widgets().copy_btn, "<Leave>");
-  EXPECT_EQ(cget(app->reply().widgets().copy_btn, "-bg"), BTN_BG);
+  EXPECT_EQ(packed(rep[3]), (std::vector<std::string>{widgets_of(app->reply()).entry, widgets_of(app->reply()).copy_btn}));
+  EXPECT_EQ(cget(widgets_of(app->reply()).result_lbl, "-text"), app->pipeline().t("hint"));
+  event(widgets_of(app->reply()).copy_btn, "<Enter>");
+  EXPECT_EQ(cget(widgets_of(app->reply()).copy_btn, "-bg"), BTN_HOVER);
+  event(widgets_of(app->reply()).copy_btn, "<Leave>");
+  EXPECT_EQ(cget(widgets_of(app->reply()).copy_btn, "-bg"), BTN_BG);
 }
 
 TEST_F(WindowTest, WrapLengthsFollowTheReplyAreaAndTheBanner) {
   open();
-  const std::string chip = app->reply().widgets().sugg_frame + ".chip";
+  const std::string chip = widgets_of(app->reply()).sugg_frame + ".chip";
   tk().call({"label", chip, "-text", "a suggestion"});
-  tk().call({"event", "generate", app->window().widgets().rep, "<Configure>", "-width", 400});
-  EXPECT_EQ(cget(app->reply().widgets().result_lbl, "-wraplength"), "376");
+  tk().call({"event", "generate", widgets_of(app->window()).rep, "<Configure>", "-width", 400});
+  EXPECT_EQ(cget(widgets_of(app->reply()).result_lbl, "-wraplength"), "376");
   EXPECT_EQ(cget(chip, "-wraplength"), "360");
   MainWindowTestAccess::show_banner(app->window(), "a notice");
   tk().update();
-  tk().call({"event", "generate", app->window().widgets().banner_text, "<Configure>", "-width", 100});
-  EXPECT_EQ(cget(app->window().widgets().banner_text, "-wraplength"), "120");
+  tk().call({"event", "generate", widgets_of(app->window()).banner_text, "<Configure>", "-width", 100});
+  EXPECT_EQ(cget(widgets_of(app->window()).banner_text, "-wraplength"), "120");
 }
 
 TEST_F(WindowTest, SavedGeometryIsUsedAndABadOneGivesTheDefaultPlace) {
@@ -197,22 +198,22 @@ TEST_F(WindowTest, SavedGeometryIsUsedAndABadOneGivesTheDefaultPlace) {
 TEST_F(WindowTest, HoverColoursAndHints) {
   open();
   App& a = *app;
-  event(a.window().widgets().btn_collapse, "<Enter>");
-  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-fg"), TEXT);
+  event(widgets_of(a.window()).btn_collapse, "<Enter>");
+  EXPECT_EQ(cget(widgets_of(a.window()).btn_collapse, "-fg"), TEXT);
   EXPECT_EQ(a.window().hover_hint(), a.pipeline().t("tip_collapse"));
-  set_flat_button_fg(tk(), a.window().widgets().btn_collapse, ACCENT);  // the resting colour changes under the pointer
-  event(a.window().widgets().btn_collapse, "<Leave>");
-  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-fg"), ACCENT);
+  set_flat_button_fg(tk(), widgets_of(a.window()).btn_collapse, ACCENT);  // the resting colour changes under the pointer
+  event(widgets_of(a.window()).btn_collapse, "<Leave>");
+  EXPECT_EQ(cget(widgets_of(a.window()).btn_collapse, "-fg"), ACCENT);
   EXPECT_EQ(a.window().hover_hint(), "");
 
-  const std::string close = packed(a.window().widgets().head)[3];
+  const std::string close = packed(widgets_of(a.window()).head)[3];
   const std::string ring = tk().call_list({close, "find", "all"})[0];
   event(close, "<Enter>");
   EXPECT_EQ(tk().call({close, "itemcget", ring, "-fill"}), BTN_HOVER);
   event(close, "<Leave>");
   EXPECT_EQ(tk().call({close, "itemcget", ring, "-fill"}), BTN_BG);
 
-  const std::string up = packed(packed(a.window().widgets().body)[0])[1];
+  const std::string up = packed(packed(widgets_of(a.window()).body)[0])[1];
   const std::string circle = tk().call_list({up, "find", "all"})[0];
   event(up, "<Enter>");
   EXPECT_EQ(tk().call({up, "itemcget", circle, "-fill"}), TAB_ACTIVE);
@@ -220,24 +221,24 @@ TEST_F(WindowTest, HoverColoursAndHints) {
   event(up, "<Leave>");
   EXPECT_EQ(tk().call({up, "itemcget", circle, "-fill"}), TAB_BG);
 
-  event(a.window().widgets().btn_lock, "<Enter>");
+  event(widgets_of(a.window()).btn_lock, "<Enter>");
   EXPECT_EQ(a.window().hover_hint(), a.pipeline().t("tip_lock"));
 }
 
 TEST_F(WindowTest, AButtonActsOnThePressNotOnTheRelease) {
   open();
   App& a = *app;
-  event(a.window().widgets().btn_lock, "<ButtonRelease-1>");
+  event(widgets_of(a.window()).btn_lock, "<ButtonRelease-1>");
   EXPECT_FALSE(setting_bool(a.pipeline().settings(), "locked", false)) << "a release alone does nothing";
-  event(a.window().widgets().btn_lock, "<ButtonPress-1>");
+  event(widgets_of(a.window()).btn_lock, "<ButtonPress-1>");
   EXPECT_TRUE(setting_bool(a.pipeline().settings(), "locked", false));
   EXPECT_EQ(saved_settings()["locked"], true);
-  EXPECT_EQ(cget(a.window().widgets().btn_lock, "-fg"), ACCENT);
-  EXPECT_EQ(cget(a.window().widgets().handle, "-cursor"), "arrow");
+  EXPECT_EQ(cget(widgets_of(a.window()).btn_lock, "-fg"), ACCENT);
+  EXPECT_EQ(cget(widgets_of(a.window()).handle, "-cursor"), "arrow");
 
-  event(a.window().widgets().btn_mode, "<ButtonPress-1>");
+  event(widgets_of(a.window()).btn_mode, "<ButtonPress-1>");
   EXPECT_EQ(a.pipeline().settings().at("mode"), "compact");
-  EXPECT_EQ(cget(a.window().widgets().btn_mode, "-text"), a.pipeline().t("mode_compact"));
+  EXPECT_EQ(cget(widgets_of(a.window()).btn_mode, "-text"), a.pipeline().t("mode_compact"));
 }
 
 // ---- wheel ----
@@ -246,18 +247,18 @@ TEST_F(WindowTest, WheelOverTheChatViewScrollsItOnce) {
   open();
   fill_chat(300);
   const int before = top_line();
-  wheel_over(app->window().widgets().text, 4);
+  wheel_over(widgets_of(app->view()).text, 4);
   ASSERT_TRUE(until([&] { return top_line() != before; }));
   tk().update();
   EXPECT_EQ(top_line(), before - 3) << "three lines up, not six";
-  wheel_over(app->window().widgets().text, 5);
+  wheel_over(widgets_of(app->view()).text, 5);
   ASSERT_TRUE(until([&] { return top_line() == before; }));
 }
 
 TEST_F(WindowTest, WheelOverOtherWidgetsOfTheWindowScrollsTheChatView) {
   open();
   fill_chat(300);
-  for (const std::string& w : {app->window().widgets().status, app->window().widgets().head, app->reply().widgets().result_lbl}) {
+  for (const std::string& w : {widgets_of(app->view()).status, widgets_of(app->window()).head, widgets_of(app->reply()).result_lbl}) {
     const int before = top_line();
     wheel_over(w, 5);
     ASSERT_TRUE(until([&] { return top_line() == before + 3; })) << w;
@@ -285,17 +286,17 @@ TEST_F(WindowTest, ArrowButtonsScrollAndBottomFollowsAgain) {
   open();
   fill_chat(300);
   App& a = *app;
-  const std::vector<std::string> arrows = packed(packed(a.window().widgets().body)[0]);
+  const std::vector<std::string> arrows = packed(packed(widgets_of(a.window()).body)[0]);
   const int before = top_line();
   event(arrows[1], "<ButtonPress-1>");
   EXPECT_EQ(top_line(), before - 3);
   event(arrows[2], "<ButtonPress-1>");
   EXPECT_EQ(top_line(), before);
-  a.window().set_follow(false);
+  ChatViewTestAccess::set_follow(a.view(), false);
   event(arrows[3], "<ButtonPress-1>");
-  EXPECT_FALSE(a.window().follow()) << "recomputed later, not at once";
+  EXPECT_FALSE(ChatViewTestAccess::follow(a.view())) << "recomputed later, not at once";
   advance(0.06);
-  EXPECT_TRUE(a.window().follow());
+  EXPECT_TRUE(ChatViewTestAccess::follow(a.view()));
 }
 
 // ---- first-run panel, rebuilds ----
@@ -305,7 +306,7 @@ TEST_F(WindowTest, FirstRunPanelUntilGotItIsPressed) {
   EXPECT_EQ(onboard_panels(), 0);
   advance(0.4);
   ASSERT_EQ(onboard_panels(), 1);
-  const std::string panel = app->window().widgets().body + ".onboard";
+  const std::string panel = widgets_of(app->window()).body + ".onboard";
   EXPECT_EQ(tk().call({"winfo", "manager", panel}), "place");
   const std::vector<std::string> rows = packed(panel);
   ASSERT_EQ(rows.size(), 5u);
@@ -324,7 +325,7 @@ TEST_F(WindowTest, ARebuildDropsThePendingPanelAndItsTimers) {
   open();
   advance(0.3);
   fill_chat(50);
-  app->window()._wheel(120);  // a follow update pending for the old chat view
+  app->view()._wheel(120);  // a follow update pending for the old chat view
   app->build_all();
   advance(0.2);
   EXPECT_EQ(onboard_panels(), 0) << "the old build's timer is gone";
@@ -341,15 +342,15 @@ TEST_F(WindowTest, RebuildWhileCollapsedShowsOnlyTheHeader) {
   s["onboarded"] = true;
   open(s);
   App& a = *app;
-  event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
+  event(widgets_of(a.window()).btn_collapse, "<ButtonPress-1>");
   ASSERT_TRUE(a.window().collapsed());
   a.build_all();
   tk().update();
-  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap), std::vector<std::string>{a.window().widgets().head});
-  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-text"), "▢");
-  event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
-  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap), (std::vector<std::string>{a.window().widgets().head, a.window().widgets().tabbar, a.window().widgets().tabline, a.window().widgets().body, a.window().widgets().rep, a.window().widgets().status_bar}));
-  EXPECT_EQ(cget(a.window().widgets().btn_collapse, "-text"), "—");
+  EXPECT_EQ(test::packed_top_down(tk(), widgets_of(a.window()).wrap), std::vector<std::string>{widgets_of(a.window()).head});
+  EXPECT_EQ(cget(widgets_of(a.window()).btn_collapse, "-text"), "▢");
+  event(widgets_of(a.window()).btn_collapse, "<ButtonPress-1>");
+  EXPECT_EQ(test::packed_top_down(tk(), widgets_of(a.window()).wrap), (std::vector<std::string>{widgets_of(a.window()).head, widgets_of(a.window()).tabbar, widgets_of(a.window()).tabline, widgets_of(a.window()).body, widgets_of(a.window()).rep, widgets_of(a.window()).status_bar}));
+  EXPECT_EQ(cget(widgets_of(a.window()).btn_collapse, "-text"), "—");
 }
 
 // ---- update check ----
@@ -429,29 +430,29 @@ TEST_F(WindowTest, RelayNoticeIsShownOnceAndWaitsWhileCollapsed) {
   open(s);
   App& a = *app;
   a.window()._check_banners();
-  EXPECT_FALSE(shown(a.window().widgets().banner)) << "no notice before the relay sent one";
+  EXPECT_FALSE(shown(widgets_of(a.window()).banner)) << "no notice before the relay sent one";
   cloud->translate_in("Hello", "de");
 
-  event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
+  event(widgets_of(a.window()).btn_collapse, "<ButtonPress-1>");
   a.window()._check_banners();
-  EXPECT_FALSE(shown(a.window().widgets().banner));
+  EXPECT_FALSE(shown(widgets_of(a.window()).banner));
   EXPECT_EQ(a.pipeline().settings().at("seen_notices"), Json::array()) << "not marked seen while it cannot be shown";
-  event(a.window().widgets().btn_collapse, "<ButtonPress-1>");
+  event(widgets_of(a.window()).btn_collapse, "<ButtonPress-1>");
   a.window()._check_banners();
-  ASSERT_TRUE(shown(a.window().widgets().banner));
-  EXPECT_EQ(cget(a.window().widgets().banner_text, "-text"), "🎁 Maintenance tonight");
-  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap).back(), a.window().widgets().status_bar);
-  EXPECT_EQ(test::packed_top_down(tk(), a.window().widgets().wrap)[test::packed_top_down(tk(), a.window().widgets().wrap).size() - 2], a.window().widgets().banner) << "just above the status bar";
-  EXPECT_FALSE(shown(a.window().widgets().banner_link));
+  ASSERT_TRUE(shown(widgets_of(a.window()).banner));
+  EXPECT_EQ(cget(widgets_of(a.window()).banner_text, "-text"), "🎁 Maintenance tonight");
+  EXPECT_EQ(test::packed_top_down(tk(), widgets_of(a.window()).wrap).back(), widgets_of(a.window()).status_bar);
+  EXPECT_EQ(test::packed_top_down(tk(), widgets_of(a.window()).wrap)[test::packed_top_down(tk(), widgets_of(a.window()).wrap).size() - 2], widgets_of(a.window()).banner) << "just above the status bar";
+  EXPECT_FALSE(shown(widgets_of(a.window()).banner_link));
   EXPECT_EQ(saved_settings()["seen_notices"], Json::array({7}));
 
-  event(a.window().widgets().banner_x, "<Button-1>");
-  EXPECT_FALSE(shown(a.window().widgets().banner));
+  event(widgets_of(a.window()).banner_x, "<Button-1>");
+  EXPECT_FALSE(shown(widgets_of(a.window()).banner));
   a.window()._check_banners();
-  EXPECT_FALSE(shown(a.window().widgets().banner)) << "shown once";
+  EXPECT_FALSE(shown(widgets_of(a.window()).banner)) << "shown once";
   a.build_all();
   a.window()._check_banners();
-  EXPECT_FALSE(shown(a.window().widgets().banner)) << "also after a rebuild";
+  EXPECT_FALSE(shown(widgets_of(a.window()).banner)) << "also after a rebuild";
 }
 
 TEST_F(WindowTest, SupportBannerLinkOpensTheDonationPage) {
@@ -462,12 +463,12 @@ TEST_F(WindowTest, SupportBannerLinkOpensTheDonationPage) {
   open(s);
   App& a = *app;
   a.window()._check_banners();
-  ASSERT_TRUE(shown(a.window().widgets().banner));
-  ASSERT_TRUE(shown(a.window().widgets().banner_link));
-  EXPECT_EQ(packed(a.window().widgets().banner), (std::vector<std::string>{a.window().widgets().banner_x, a.window().widgets().banner_link, a.window().widgets().banner_text}));
-  event(a.window().widgets().banner_link, "<Button-1>");
+  ASSERT_TRUE(shown(widgets_of(a.window()).banner));
+  ASSERT_TRUE(shown(widgets_of(a.window()).banner_link));
+  EXPECT_EQ(packed(widgets_of(a.window()).banner), (std::vector<std::string>{widgets_of(a.window()).banner_x, widgets_of(a.window()).banner_link, widgets_of(a.window()).banner_text}));
+  event(widgets_of(a.window()).banner_link, "<Button-1>");
   EXPECT_EQ(platform->calls().back(), std::string("open_link ") + DONATE_URL + "RUB");
-  EXPECT_FALSE(shown(a.window().widgets().banner));
+  EXPECT_FALSE(shown(widgets_of(a.window()).banner));
   EXPECT_EQ(saved_settings()["donate_said"], true);
 }
 

@@ -1,6 +1,6 @@
 // The chat view scrolls from its own wheel binding, from a window-wide one (so the wheel also works
 // over the rest of the main window; X11 sends it as buttons 4 and 5) and from its arrow buttons.
-#include "ui/window/main_window.h"
+#include "ui/view/chat_view.h"
 
 #include "base/pytext.h"
 #include "settings/tables.h"
@@ -11,15 +11,15 @@ namespace qm {
 
 // The follow flag is recomputed a moment after a scroll has settled. A timer armed before a
 // rebuild finds other widgets and does nothing.
-void MainWindow::follow_later(int ms) {
-  const int build = build_count_;
+void ChatView::follow_later(int ms) {
+  const int build = build_;
   after_(ms, [this, build] {
-    if (build_count_ == build) _upd_follow();
+    if (build_ == build) _upd_follow();
   }, "_upd_follow");
 }
 
-void MainWindow::_upd_follow() {
-  if (w_.text.empty() || tk_.call_int({"winfo", "exists", w_.text}) == 0) return;
+void ChatView::_upd_follow() {
+  if (!exists(w_.text)) return;
   // Tk measures the lines' heights a few at a time in the background; until it is done the
   // fractions are estimates, and text of mixed fonts could read as not at the end.
   tk_.call({w_.text, "sync"});
@@ -29,13 +29,13 @@ void MainWindow::_upd_follow() {
   // Tk always answers two fractions; anything else leaves the flag as it was.
 }
 
-std::string MainWindow::_wheel(long long delta) {
+std::string ChatView::_wheel(long long delta) {
   tk_.call({w_.text, "yview", "scroll", wheel_scroll_lines(delta), "units"});
   follow_later(kWheelFollowDelayMs);
   return kBreak;
 }
 
-std::string MainWindow::_wheel_anywhere(const Args& e) {
+std::string ChatView::_wheel_anywhere(const Args& e) {
   if (e.size() < 5) return "";
   if (e[0] == w_.text) return "";
   std::string top;
@@ -49,7 +49,7 @@ std::string MainWindow::_wheel_anywhere(const Args& e) {
   return delta ? _wheel(*delta) : "";
 }
 
-bool MainWindow::wheel_hover_enabled() {
+bool ChatView::wheel_hover_enabled() {
   try {
     return pipeline_.platform().mouse_wheel_routing().value_or(true);
   } catch (...) {
@@ -57,7 +57,7 @@ bool MainWindow::wheel_hover_enabled() {
   }
 }
 
-std::string MainWindow::_round_arrow(const std::string& parent, const std::string& kind) {
+std::string ChatView::_round_arrow(const std::string& parent, const std::string& kind) {
   Tk& tk = tk_;
   const std::string c = parent + "." + kind;
   tk.call({"canvas", c, "-width", kRoundArrowSize, "-height", kRoundArrowSize, "-bg", tk.call({parent, "cget", "-bg"}),
