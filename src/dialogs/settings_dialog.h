@@ -18,7 +18,7 @@
 
 namespace qm {
 
-// The widgets of one settings window, for the code that reads them and for tests.
+// The widgets of one settings window.
 struct SettingsWidgets {
   std::string columns, left, right, message;
   // The columns lie in area (a canvas) in body; on a screen too short for the whole window the
@@ -55,7 +55,6 @@ class SettingsDialog : public Dialog {
   // Shows or hides the advanced block under its toggle.
   void set_adv(bool opened);
 
-  const SettingsWidgets& widgets() const { return w_; }
   Slider& font_size_slider() { return *fs_; }
   Slider& look_scale(const std::string& r) { return look_scales_.at(r); }
   Slider& ctx_chan_slider() { return *ctx_chan_; }
@@ -72,6 +71,7 @@ class SettingsDialog : public Dialog {
 
  private:
   friend class Dialog;
+  friend struct SettingsDialogTestAccess;
   explicit SettingsDialog(DialogHost& host);
   void build() override;
 

@@ -7,6 +7,7 @@
 
 #include "dialogs/settings_dialog.h"
 #include "support/fake_dialog_host.h"
+#include "support/settings_dialog_access.h"
 #include "support/tk_find.h"
 
 namespace qm {
@@ -27,7 +28,7 @@ TEST(SettingsDialogTallScreen, AWindowThatFitsKeepsItsWholeColumnsWithoutABar) {
     ASSERT_EQ(tk.call_int({"winfo", "screenheight", "."}), 1440);
     const auto dlg = SettingsDialog::open(host).lock();
     tk.update();
-    const SettingsWidgets& w = dlg->widgets();
+    const SettingsWidgets& w = widgets_of(*dlg);
     auto winfo = [&](const char* what, const std::string& path) { return tk.call_int({"winfo", what, path}); };
     const std::string top = dlg->window();
     const std::string buttons = tk.call({"winfo", "parent", test::find_widget(tk, top, "-text", (*host.tr)("save"))});

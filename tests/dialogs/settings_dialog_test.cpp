@@ -12,9 +12,10 @@
 #include "settings/languages.h"
 #include "settings/secret.h"
 #include "support/fake_dialog_host.h"
+#include "support/json_text.h"
+#include "support/settings_dialog_access.h"
 #include "support/tk_find.h"
 #include "support/tk_wait.h"
-#include "support/json_text.h"
 
 namespace qm {
 namespace {
@@ -80,12 +81,12 @@ class SettingsDialogTest : public ::testing::Test {
   long long bottom(const std::string& w) { return winfo("rooty", w) + winfo("height", w); }
   long long screen_height() { return winfo("screenheight", "."); }
   // The first fraction of the area's view: 0 at the top.
-  double view_top(const SettingsDialog& dlg) { return std::stod(tk().call_list({dlg.widgets().area, "yview"}).at(0)); }
+  double view_top(const SettingsDialog& dlg) { return std::stod(tk().call_list({widgets_of(dlg).area, "yview"}).at(0)); }
   // The height of the window when its columns take their whole height, as before they could scroll:
   // the columns, then the row of buttons with its padding.
   long long natural_height(const SettingsDialog& dlg) {
     const std::string buttons = tk().call({"winfo", "parent", find_text(dlg.window(), T()("save"))});
-    return winfo("reqheight", dlg.widgets().columns) + winfo("reqheight", buttons) + 2 * 16;
+    return winfo("reqheight", widgets_of(dlg).columns) + winfo("reqheight", buttons) + 2 * 16;
   }
   // A settings window in language ui, as it opens for a player of that language.
   std::shared_ptr<SettingsDialog> open_in(const std::string& ui, const char* edits) {
@@ -108,7 +109,7 @@ TEST_F(SettingsDialogTest, EveryRowShowsTheHandEditedSettings) {
   host->s["cloud_code_enc"] = protect(host->platform, "QM-ABCDEFGH-IJKLMNOP");
   const auto dlg = open();
   ASSERT_TRUE(dlg);
-  const SettingsWidgets& w = dlg->widgets();
+  const SettingsWidgets& w = widgets_of(*dlg);
   EXPECT_EQ(tk().call({"wm", "title", dlg->window()}), T()("settings_title"));
   EXPECT_EQ(dlg->read_form(), dlg->opened()) << "the controls hold what the window opened with";
 
@@ -163,7 +164,7 @@ TEST_F(SettingsDialogTest, EveryRowShowsTheHandEditedSettings) {
 TEST_F(SettingsDialogTest, TheTwoColumnsHoldTheirSectionsInOrder) {
   make_host();
   const auto dlg = open();
-  const SettingsWidgets& w = dlg->widgets();
+  const SettingsWidgets& w = widgets_of(*dlg);
   auto y = [&](const std::string& text, const std::string& column) {
     const std::string found = find_text(column, text);
     EXPECT_FALSE(found.empty()) << text;
@@ -186,7 +187,7 @@ TEST_F(SettingsDialogTest, TheTwoColumnsHoldTheirSectionsInOrder) {
 TEST_F(SettingsDialogTest, AdvancedBlockOpensUnderItsToggleAndKeepsWhatWasTyped) {
   make_host(R"({"translator": "ollama"})");
   auto dlg = open();
-  const SettingsWidgets& w = dlg->widgets();
+  const SettingsWidgets& w = widgets_of(*dlg);
   EXPECT_TRUE(dlg->adv_opened());
   EXPECT_EQ(manager(w.ollama_block), "pack") << "shown for the stored local model server";
   test::type_into(tk(), w.cloud_url, "https://mine.example");
@@ -226,8 +227,8 @@ TEST_F(SettingsDialogTest, AdvancedBlockOpensUnderItsToggleAndKeepsWhatWasTyped)
     host->ollama = c.ollama_switch;
     dlg = open();
     EXPECT_EQ(dlg->adv_opened(), c.opened);
-    EXPECT_EQ(manager(dlg->widgets().ollama_block) == "pack", c.ollama_rows);
-    EXPECT_EQ(var(dlg->widgets().trk_var), c.chosen);
+    EXPECT_EQ(manager(widgets_of(*dlg).ollama_block) == "pack", c.ollama_rows);
+    EXPECT_EQ(var(widgets_of(*dlg).trk_var), c.chosen);
     dlg->close();
     dlg.reset();
   }
@@ -237,11 +238,11 @@ TEST_F(SettingsDialogTest, DemoModeShowsTheBackEndTheFileHolds) {
   make_host(R"({"translator": "demo"})");
   host->file_translator = "none";
   auto dlg = open();
-  EXPECT_EQ(var(dlg->widgets().trk_var), "none");
+  EXPECT_EQ(var(widgets_of(*dlg).trk_var), "none");
   dlg->close();
   host->file_translator = "cloud";
   dlg = open();
-  EXPECT_EQ(var(dlg->widgets().trk_var), "cloud");
+  EXPECT_EQ(var(widgets_of(*dlg).trk_var), "cloud");
 }
 
 // ---- the look preview ----
@@ -257,15 +258,15 @@ TEST_F(SettingsDialogTest, LookRowsPreviewAtOnceAndCancelTakesThePreviewBack) {
   EXPECT_EQ(host->previews[0].second, sel);
 
   test::answer_color_chooser(tk(), "#A1B2C3");
-  press(dlg->widgets().look_sw.at("sel"));
+  press(widgets_of(*dlg).look_sw.at("sel"));
   ASSERT_EQ(host->previews.size(), 2u);
   EXPECT_EQ(host->previews[1].second["color"], "#a1b2c3") << "stored in lower case";
-  EXPECT_EQ(cget(dlg->widgets().look_sw.at("sel"), "-bg"), "#A1B2C3");
+  EXPECT_EQ(cget(widgets_of(*dlg).look_sw.at("sel"), "-bg"), "#A1B2C3");
   test::answer_color_chooser(tk(), std::nullopt);
-  press(dlg->widgets().look_sw.at("panel"));
+  press(widgets_of(*dlg).look_sw.at("panel"));
   EXPECT_EQ(host->previews.size(), 2u) << "a cancelled chooser changes nothing";
 
-  press(dlg->widgets().look_reset);
+  press(widgets_of(*dlg).look_reset);
   ASSERT_EQ(host->previews.size(), 3u) << "reset previews once";
   EXPECT_EQ(host->previews[2].first["panel"]["color"], PANEL);
   EXPECT_EQ(host->previews[2].first["feed"], (Json{{"color", BG}, {"op", 25}})) << "opacities stay";
@@ -321,7 +322,7 @@ TEST_F(SettingsDialogTest, ContextSlidersSnapAndStopAtTheirTops) {
 TEST_F(SettingsDialogTest, CapSpinBoxStepsThroughItsEntries) {
   make_host(R"({"pub_cap": 600})");
   const auto dlg = open();
-  const SettingsWidgets& w = dlg->widgets();
+  const SettingsWidgets& w = widgets_of(*dlg);
   EXPECT_EQ(var(w.pub_cap_var), "600");
   tk().call({w.cap_spin, "invoke", "buttonup"});
   EXPECT_EQ(var(w.pub_cap_var), "off");
@@ -333,7 +334,7 @@ TEST_F(SettingsDialogTest, CapSpinBoxStepsThroughItsEntries) {
 TEST_F(SettingsDialogTest, ChannelsDialogEditsOnlyTheWorkingListUntilSave) {
   make_host(R"({"tr_off": ["c:Trade"], "known_channels": {"Trade": 2, "General": 1}})");
   auto dlg = open();
-  press(dlg->widgets().channels_btn);
+  press(widgets_of(*dlg).channels_btn);
   const auto channels = host->dialogs().of_kind<TrChannelsDialog>();
   ASSERT_EQ(channels.size(), 1u);
   const auto ch = channels[0].lock();
@@ -351,7 +352,7 @@ TEST_F(SettingsDialogTest, ChannelsDialogEditsOnlyTheWorkingListUntilSave) {
 TEST_F(SettingsDialogTest, SaveHandsOverWhatTheRowsHoldAndCloses) {
   make_host(R"({"openai_key_enc": "", "claude_key_enc": "dpapi:kept"})");
   auto dlg = open();
-  const SettingsWidgets& w = dlg->widgets();
+  const SettingsWidgets& w = widgets_of(*dlg);
   pick(w.ui_menu, "Deutsch");
   EXPECT_EQ(var(w.ui_var), "de");
   EXPECT_EQ(cget(w.ui_menu, "-text"), "Deutsch");
@@ -431,7 +432,7 @@ TEST_F(SettingsDialogTest, ANulInATextFieldIsDroppedAtSaveAndEveryOtherFieldKeep
       host->s[k] = protect(host->platform, std::string("stored ") + k);
     const Settings before = host->s;
     auto dlg = open();
-    test::type_into(tk(), dlg->widgets().*c.field, c.typed);
+    test::type_into(tk(), widgets_of(*dlg).*c.field, c.typed);
     press(find_text(dlg->window(), "Save"));
     const std::optional<Json> file = host->saved();
     ASSERT_TRUE(file);
@@ -475,7 +476,7 @@ TEST_F(SettingsDialogTest, AKeyThatCannotBeProtectedKeepsTheStoredOneAndTheWindo
   make_host(R"({"openai_key_enc": "dpapi:stored-before"})");
   host->platform.protect_fails = true;
   auto dlg = open();
-  test::type_into(tk(), dlg->widgets().oa_key, "sk-new");
+  test::type_into(tk(), widgets_of(*dlg).oa_key, "sk-new");
   press(find_text(dlg->window(), "Save"));
   EXPECT_TRUE(host->updates.empty()) << "nothing applied";
   EXPECT_FALSE(host->saved());
@@ -483,7 +484,7 @@ TEST_F(SettingsDialogTest, AKeyThatCannotBeProtectedKeepsTheStoredOneAndTheWindo
   EXPECT_FALSE(dlg->closed());
   EXPECT_FALSE(dlg->saved());
   EXPECT_EQ(dlg->message(), T()("key_protect_failed"));
-  EXPECT_EQ(manager(dlg->widgets().message), "pack") << "shown in the window";
+  EXPECT_EQ(manager(widgets_of(*dlg).message), "pack") << "shown in the window";
   host->platform.protect_fails = false;
   press(find_text(dlg->window(), "Save"));
   ASSERT_EQ(host->updates.size(), 1u) << "a second try goes through";
@@ -558,7 +559,7 @@ TEST_F(SettingsDialogTest, ColumnsTooTallForTheScreenScrollAndSaveStaysOnTheScre
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.ui) + " " + c.edits);
     auto dlg = open_in(c.ui, c.edits);
-    const SettingsWidgets& w = dlg->widgets();
+    const SettingsWidgets& w = widgets_of(*dlg);
     const std::string top = dlg->window(), save = find_text(top, T()("save"));
     ASSERT_FALSE(save.empty());
     EXPECT_EQ(dlg->area_scrolls(), c.scrolls);
@@ -595,7 +596,7 @@ TEST_F(SettingsDialogTest, ColumnsTooTallForTheScreenScrollAndSaveStaysOnTheScre
 
 TEST_F(SettingsDialogTest, WheelAndBarMoveTheAreaAndAFocusedRowComesIntoView) {
   auto dlg = open_in("de", kEveryBackEnd);
-  const SettingsWidgets& w = dlg->widgets();
+  const SettingsWidgets& w = widgets_of(*dlg);
   ASSERT_TRUE(dlg->area_scrolls());
   const std::string label = find_text(w.left, T()("sec_lang")), save = find_text(dlg->window(), T()("save"));
   const std::string slider = dlg->font_size_slider().path();
@@ -670,7 +671,7 @@ TEST_F(SettingsDialogTest, TheWheelOverASliderScrollsAWindowThatScrollsAndMovesT
   for (const bool scrolls : {true, false}) {
     SCOPED_TRACE(scrolls ? "the area scrolls" : "the area does not scroll");
     auto dlg = open_in("de", scrolls ? kEveryBackEnd : kBlockClosed);
-    const SettingsWidgets& w = dlg->widgets();
+    const SettingsWidgets& w = widgets_of(*dlg);
     ASSERT_EQ(dlg->area_scrolls(), scrolls);
     Slider& panel = dlg->look_scale("panel");
     ASSERT_EQ(panel.get(), 100);
@@ -712,7 +713,7 @@ TEST_F(SettingsDialogTest, TheWheelOverASliderScrollsAWindowThatScrollsAndMovesT
 
 TEST_F(SettingsDialogTest, TheAdvancedBlockAndTheMessageRefitTheWindowWithoutMovingItDown) {
   auto dlg = open_in("de", kBlockClosed);
-  const SettingsWidgets& w = dlg->widgets();
+  const SettingsWidgets& w = widgets_of(*dlg);
   const std::string top = dlg->window(), save = find_text(top, T()("save"));
   ASSERT_FALSE(dlg->area_scrolls());
   const long long x = winfo("rootx", top), y = winfo("rooty", top), closed_height = winfo("height", top);
@@ -738,14 +739,14 @@ TEST_F(SettingsDialogTest, TheAdvancedBlockAndTheMessageRefitTheWindowWithoutMov
   // The message line under the area takes its room from the area.
   dlg = open_in("de", kEveryBackEnd);
   host->platform.protect_fails = true;
-  test::type_into(tk(), dlg->widgets().oa_key, "sk-new");
-  const long long area = winfo("height", dlg->widgets().area);
+  test::type_into(tk(), widgets_of(*dlg).oa_key, "sk-new");
+  const long long area = winfo("height", widgets_of(*dlg).area);
   press(find_text(dlg->window(), T()("save")));
   ASSERT_EQ(dlg->message(), T()("key_protect_failed"));
-  ASSERT_TRUE(test::run_events_until(tk(), [&] { return winfo("height", dlg->widgets().area) < area; }));
+  ASSERT_TRUE(test::run_events_until(tk(), [&] { return winfo("height", widgets_of(*dlg).area) < area; }));
   EXPECT_LE(winfo("height", dlg->window()), screen_height() - kDialogScreenMargin);
   EXPECT_LE(bottom(find_text(dlg->window(), T()("save"))), screen_height());
-  EXPECT_LE(bottom(dlg->widgets().message), winfo("rooty", find_text(dlg->window(), T()("save"))));
+  EXPECT_LE(bottom(widgets_of(*dlg).message), winfo("rooty", find_text(dlg->window(), T()("save"))));
 }
 
 // The labels that stand in a column of one width (font rows, look rows, context rows) are cut when

@@ -13,6 +13,7 @@
 #include "support/chat_view_access.h"
 #include "support/fake_service.h"
 #include "support/main_window_access.h"
+#include "support/settings_dialog_access.h"
 #include "support/tk_find.h"
 #include "support/tk_wait.h"
 #include "translation/factory.h"
@@ -84,7 +85,7 @@ TEST_F(AppSettingsTest, AnInterfaceLanguageRebuildsTheWindowAndSaveRunsToItsEnd)
   const auto dlg = gear();
   ASSERT_TRUE(dlg && other);
   const int builds = MainWindowTestAccess::build_count(app->window());
-  const std::string menu = dlg->widgets().ui_menu;
+  const std::string menu = widgets_of(*dlg).ui_menu;
   tk().call({menu + ".m", "invoke", "Deutsch"});
   save(*dlg);
   EXPECT_EQ(MainWindowTestAccess::build_count(app->window()), builds + 1);
@@ -107,7 +108,7 @@ TEST_F(AppSettingsTest, TheLookPreviewShowsAtOnceNeverReachesTheFileAndCancelTak
   auto dlg = gear();
   ASSERT_TRUE(dlg);
   test::answer_color_chooser(tk(), "#336699");
-  test::press(tk(), dlg->widgets().look_sw.at("feed"));
+  test::press(tk(), widgets_of(*dlg).look_sw.at("feed"));
   dlg->look_scale("feed").set(30);
   EXPECT_EQ(app->pipeline().settings().at("look").at("feed"), (Json{{"color", "#336699"}, {"op", 30}}));
   EXPECT_EQ(first_tab_bg(), "#336699") << "the main window shows it at once";
@@ -148,7 +149,7 @@ TEST_F(AppSettingsTest, AnOpenAICompatibleBackEndWithItsKeyServesTheNextTranslat
 
   const auto dlg = gear();
   ASSERT_TRUE(dlg);
-  const SettingsWidgets& w = dlg->widgets();
+  const SettingsWidgets& w = widgets_of(*dlg);
   tk().call({test::find_widget(tk(), dlg->window(), "-value", "openai"), "invoke"});
   test::type_into(tk(), w.oa_key, "sk-e2e-secret-42");
   test::type_into(tk(), w.oa_url, service.base() + "/v1");
@@ -187,7 +188,7 @@ TEST_F(AppSettingsTest, DemoModeShowsTheFilesBackEndAndSaveKeepsTheDemoRunning) 
   run_on(Json::object(), true);
   const auto dlg = gear();
   ASSERT_TRUE(dlg);
-  EXPECT_EQ(tk().call({"set", dlg->widgets().trk_var}), "none");
+  EXPECT_EQ(tk().call({"set", widgets_of(*dlg).trk_var}), "none");
   const std::size_t built = factory_calls.size();
   save(*dlg);
   ASSERT_EQ(factory_calls.size(), built + 1);
@@ -238,7 +239,7 @@ TEST_F(AppSettingsTest, AMonitorChangeRestartsTheCaptureAndAnUnchangedOneDoesNot
   EXPECT_EQ(ChatPipelineTestAccess::capture(app->pipeline()), first);
   EXPECT_EQ(saved_settings()["monitor"], 0) << "all monitors together, kept";
   dlg = gear();
-  test::type_into(tk(), dlg->widgets().mon, "2");
+  test::type_into(tk(), widgets_of(*dlg).mon, "2");
   save(*dlg);
   EXPECT_NE(ChatPipelineTestAccess::capture(app->pipeline()), first);
   EXPECT_EQ(saved_settings()["monitor"], 2);
@@ -258,15 +259,15 @@ TEST_F(AppSettingsTest, TheFrameSwitchesAtOnceAndTheOwnLanguageClearsSuggestions
   EXPECT_EQ(tk().call({"wm", "overrideredirect", "."}), "1");
 
   auto dlg = gear();
-  tk().call({test::find_widget(tk(), dlg->window(), "-variable", dlg->widgets().checks.at("frame")), "invoke"});
-  tk().call({dlg->widgets().my_menu + ".m", "invoke", 1});  // "en" itself: the own language stays
+  tk().call({test::find_widget(tk(), dlg->window(), "-variable", widgets_of(*dlg).checks.at("frame")), "invoke"});
+  tk().call({widgets_of(*dlg).my_menu + ".m", "invoke", 1});  // "en" itself: the own language stays
   save(*dlg);
   EXPECT_EQ(tk().call({"wm", "overrideredirect", "."}), "0") << "framed at once";
   EXPECT_TRUE(test::run_events_until(tk(), [&] { return tk().call_int({"winfo", "ismapped", "."}) == 1; }));
   EXPECT_EQ(m->sugg_state, SuggState::done) << "the same own language keeps the suggestions";
 
   dlg = gear();
-  tk().call({dlg->widgets().my_menu + ".m", "invoke", 2});
+  tk().call({widgets_of(*dlg).my_menu + ".m", "invoke", 2});
   save(*dlg);
   EXPECT_EQ(m->suggestions, std::nullopt);
   EXPECT_EQ(m->sugg_state, SuggState::none);
