@@ -12,28 +12,25 @@
 #include "tk/tk.h"
 #include "ui/appearance/appearance.h"
 #include "ui/reply/reply_composer.h"
-#include "ui/view/chat_view.h"
+#include "ui/view/render_requests.h"
 #include "ui/window/main_window.h"
 
 namespace qm {
 
-// What applying a settings change reaches beyond the parts the host is made with; App sets it.
-struct SettingsWiring {
-  Appearance* appearance = nullptr;
-  ReplyComposer* reply = nullptr;
-  std::function<void()> build_all;  // destroys and builds the whole main window
-  // Shows the look the settings record holds now on the main window.
-  std::function<void()> show_look;
-  Scheduler after;
-};
-
 // The dialogs' host: what they read of the running program and how they hand a change back.
 class Dialogs : public DialogHost {
  public:
-  Dialogs(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatView& view)
-      : tk_(tk), pipeline_(pipeline), window_(window), view_(view) {}
-
-  void set_wiring(SettingsWiring wiring) { wiring_ = std::move(wiring); }
+  // build_all destroys and builds the whole main window.
+  Dialogs(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ReplyComposer& reply, Appearance& appearance,
+          RenderRequests& renders, std::function<void()> build_all, Scheduler after)
+      : tk_(tk),
+        pipeline_(pipeline),
+        window_(window),
+        reply_(reply),
+        appearance_(appearance),
+        renders_(renders),
+        build_all_(std::move(build_all)),
+        after_(std::move(after)) {}
 
   // A new settings window; every call opens another one.
   void open_settings();
@@ -74,8 +71,11 @@ class Dialogs : public DialogHost {
   Tk& tk_;
   ChatPipeline& pipeline_;
   MainWindow& window_;
-  ChatView& view_;
-  SettingsWiring wiring_;
+  ReplyComposer& reply_;
+  Appearance& appearance_;
+  RenderRequests& renders_;
+  std::function<void()> build_all_;
+  Scheduler after_;
   DialogSet open_;
 };
 

@@ -24,11 +24,13 @@ App::App(AppOptions options) : timers_(options.timers) {
   TkOptions tk_options;
   tk_options.error_sink = [&p](const std::string& trace) { p._log_error(trace); };
   root_ = std::make_unique<Tk>(std::move(tk_options));
+  // Each part is built after those it calls, so that it gets them by reference.
   window_ = std::make_unique<MainWindow>(*root_, p, scheduler);
-  view_ = std::make_unique<ChatView>(*root_, p, *window_, scheduler);
-  reply_ = std::make_unique<ReplyComposer>(*root_, p, *window_, *view_, scheduler);
+  reply_ = std::make_unique<ReplyComposer>(*root_, p, *window_, *this, scheduler);
+  view_ = std::make_unique<ChatView>(*root_, p, *window_, *reply_, *this, scheduler);
   appearance_ = std::make_unique<Appearance>(*root_, p, *window_, *view_, *reply_, scheduler);
-  dialogs_ = std::make_unique<Dialogs>(*root_, p, *window_, *view_);
+  dialogs_ = std::make_unique<Dialogs>(*root_, p, *window_, *reply_, *appearance_, *this, [this] { build_all(); },
+                                       scheduler);
   wire();
 
   Tk& tk = *root_;
@@ -57,7 +59,7 @@ App::App(AppOptions options) : timers_(options.timers) {
   // Background threads, the input, then the timers.
   p.start();
   poll_job_ = after(POLL_MS, [this] { _poll(); }, "_poll");
-  view_->start_status_tick();
+  tick_job_ = after(TICK_MS, [this] { _status_tick(); }, "_status_tick");
   if (!p.demo()) window_->_check_update();
   after(400, [this] { appearance_->_set_noactivate(setting_bool(pipeline_->settings(), "no_focus")); }, "_set_noactivate");
   tk.bind(".", "<FocusOut>", [this] { after(200, [this] { reply_->_refocus_check(); }, "_refocus_check"); }, {},
@@ -91,30 +93,11 @@ void App::wire() {
   actions.hint_changed = [this] { view_->_render_status(); };
   window_->set_actions(std::move(actions));
 
-  view_->set_reply(reply_.get());
   view_->set_tab_editor([this](std::optional<long long> index) { dialogs_->open_tab_editor(index); });
-  view_->set_tick_extra([this] {
-    appearance_->_keep_on_top();
-    appearance_->_check_compositor();
-    window_->_check_banners();
-    pipeline_->flush_error_repeats();
-  });
-  window_->set_region_bg([this](std::string_view region) { return appearance_->_region_bg(region); });
-
-  SettingsWiring settings;
-  settings.appearance = appearance_.get();
-  settings.reply = reply_.get();
-  settings.build_all = [this] { build_all(); };
-  settings.show_look = [this] { appearance_->show_look(); };
-  settings.after = [this](int ms, std::function<void()> fn, const std::string& where) {
-    return after(ms, std::move(fn), where);
-  };
-  dialogs_->set_wiring(std::move(settings));
+  window_->set_region_bg([this](Region region) { return appearance_->_region_bg(region); });
 
   ReplyHooks reply_hooks;
   reply_hooks.set_noactivate = [this](bool on) { appearance_->_set_noactivate(on); };
-  reply_hooks.request_render = [this] { request_render(); };
-  reply_hooks.region_bg = [this](const std::string& region) { return window_->region_bg(region); };
   reply_->set_hooks(std::move(reply_hooks));
 
   PipelineHooks hooks;
@@ -177,6 +160,26 @@ void App::hand_on(const PollChanges& changes) {
   }
   if (changes.chat_changed) view_->rebuild_tabs();
   if (changes.chat_changed || render_wanted_) redraw();
+}
+
+void App::_status_tick() {
+  try {
+    view_->_link_tick();
+    // The steps of the other parts fail on their own: the update link below still shows.
+    try {
+      appearance_->_keep_on_top();
+      appearance_->_check_compositor();
+      window_->_check_banners();
+      pipeline_->flush_error_repeats();
+    } catch (...) {
+      pipeline_->_log_error();
+    }
+    view_->_show_update_link();
+  } catch (...) {
+    // A failed tick must not end the ticking.
+    pipeline_->_log_error();
+  }
+  tick_job_ = after(TICK_MS, [this] { _status_tick(); }, "_status_tick");
 }
 
 void App::request_render() {

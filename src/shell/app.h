@@ -16,7 +16,7 @@
 
 namespace qm {
 
-class App {
+class App : public RenderRequests {
  public:
   explicit App(AppOptions options);
   ~App();
@@ -34,7 +34,9 @@ class App {
   void hand_on(const PollChanges& changes);
   // A part asks for the chat view to be redrawn: once at the end of the poll being handed on,
   // or, outside a poll, once when the events of the moment are handled.
-  void request_render();
+  void request_render() override;
+  // The once-a-second timer body: each part's periodic step, any failure logged, then armed again.
+  void _status_tick();
   // One-shot timer on the GUI thread; a failure inside is logged and the loop goes on.
   AppTimer after(int ms, std::function<void()> fn, const std::string& where = "");
 
@@ -47,6 +49,7 @@ class App {
   Dialogs& dialogs() { return *dialogs_; }
 
   static constexpr int POLL_MS = 60;
+  static constexpr int TICK_MS = 1000;
 
  private:
   void wire();
@@ -57,11 +60,12 @@ class App {
   std::unique_ptr<ChatPipeline> pipeline_;
   std::unique_ptr<Tk> root_;
   std::unique_ptr<MainWindow> window_;
-  std::unique_ptr<ChatView> view_;
   std::unique_ptr<ReplyComposer> reply_;
+  std::unique_ptr<ChatView> view_;
   std::unique_ptr<Appearance> appearance_;
   std::unique_ptr<Dialogs> dialogs_;
   AppTimer poll_job_;
+  AppTimer tick_job_;
   bool render_wanted_ = false;
   bool handing_on_ = false;
   TimerHandle render_job_;

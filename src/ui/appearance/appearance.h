@@ -41,7 +41,6 @@ class Appearance {
 
   // ---- region looks ----
   std::string _region_bg(Region r);
-  std::string _region_bg(std::string_view region);  // "head", "feed", "foot"; any other: foot
   void _apply_look();
   // The look and selection the settings hold now (a settings window's preview among them) shown
   // on every region, the selection fill and the tab bar.

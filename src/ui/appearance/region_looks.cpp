@@ -5,15 +5,6 @@
 #include "ui/appearance/appearance.h"
 
 namespace qm {
-namespace {
-
-std::optional<Region> region_named(std::string_view name) {
-  for (Region r : kRegions)
-    if (region_name(r) == name) return r;
-  return std::nullopt;
-}
-
-}  // namespace
 
 ColorNameLookup Appearance::color_lookup() {
   return [this](std::string_view name) -> std::optional<Rgb> {
@@ -44,16 +35,12 @@ Look Appearance::_look(Region r) { return region_look(pipeline_.settings(), r, c
 
 std::string Appearance::_region_bg(Region r) { return region_bg(_look(r), layer_support()); }
 
-std::string Appearance::_region_bg(std::string_view region) {
-  return _region_bg(region_named(region).value_or(Region::foot));
-}
-
 bool Appearance::_layered() { return is_layered(pipeline_.settings(), layer_support(), color_lookup()); }
 
 void Appearance::_apply_sel() {
   const ColorNameLookup lookup = color_lookup();
   view_.set_selected_fill(
-      selected_fill(selection_look(pipeline_.settings(), lookup), stored_look(pipeline_.settings(), "feed", lookup)));
+      selected_fill(selection_look(pipeline_.settings(), lookup), region_look(pipeline_.settings(), Region::feed, lookup)));
 }
 
 void Appearance::_apply_look() {

@@ -12,8 +12,9 @@
 
 namespace qm {
 
-ReplyComposer::ReplyComposer(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatView& view, Scheduler after)
-    : tk_(tk), pipeline_(pipeline), window_(window), view_(view), after_(std::move(after)) {}
+ReplyComposer::ReplyComposer(Tk& tk, ChatPipeline& pipeline, MainWindow& window, RenderRequests& renders,
+                             Scheduler after)
+    : tk_(tk), pipeline_(pipeline), window_(window), renders_(renders), after_(std::move(after)) {}
 
 void ReplyComposer::build(const std::string& rep) {
   Tk& tk = tk_;
@@ -156,15 +157,6 @@ bool ReplyComposer::fonts_ready() {
   return fonts_ready_;
 }
 
-std::string ReplyComposer::foot_bg() const {
-  return hooks_.region_bg ? hooks_.region_bg("foot") : std::string(PANEL);
-}
-
-void ReplyComposer::request_render() {
-  if (hooks_.request_render)
-    hooks_.request_render();
-  else
-    view_.render();
-}
+std::string ReplyComposer::foot_bg() const { return window_.region_bg(Region::foot); }
 
 }  // namespace qm

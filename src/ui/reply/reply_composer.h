@@ -16,7 +16,7 @@
 #include "tk/tk.h"
 #include "ui/reply/reply_plan.h"
 #include "ui/reply/sent_lines.h"
-#include "ui/view/chat_view.h"
+#include "ui/view/render_requests.h"
 #include "ui/view/reply_target.h"
 #include "ui/window/main_window.h"
 #include "ui/window/repaint.h"
@@ -32,15 +32,11 @@ struct ReplyFonts {
 struct ReplyHooks {
   // The window's no-activate style on or off.
   std::function<void(bool on)> set_noactivate;
-  // The chat view is redrawn once, after the poll or the event that asked; unset: at once.
-  std::function<void()> request_render;
-  // The background of a window region ("foot") as its look says.
-  std::function<std::string(const std::string& region)> region_bg;
 };
 
 class ReplyComposer : public ReplyTarget {
  public:
-  ReplyComposer(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatView& view, Scheduler after);
+  ReplyComposer(Tk& tk, ChatPipeline& pipeline, MainWindow& window, RenderRequests& renders, Scheduler after);
 
   void set_hooks(ReplyHooks hooks) { hooks_ = std::move(hooks); }
   // Fills the reply area rep of a new build.
@@ -119,13 +115,12 @@ class ReplyComposer : public ReplyTarget {
   bool exists(const std::string& w);
   bool fonts_ready();
   std::string foot_bg() const;
-  void request_render();
   bool suggestions_active() const;
 
   Tk& tk_;
   ChatPipeline& pipeline_;
   MainWindow& window_;
-  ChatView& view_;
+  RenderRequests& renders_;
   Scheduler after_;
   ReplyHooks hooks_;
   Widgets w_;

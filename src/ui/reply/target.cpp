@@ -17,7 +17,8 @@ void ReplyComposer::set_target(MsgPtr m, bool manual, std::optional<ReplyMode> m
   _update_target_label();
   _maybe_suggest();
   render_suggestions();
-  request_render();
+  // The chat view marks the target's line.
+  renders_.request_render();
 }
 
 void ReplyComposer::click_message(const MsgPtr& m) {

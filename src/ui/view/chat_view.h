@@ -14,6 +14,7 @@
 #include "app/timers.h"
 #include "settings/tables.h"
 #include "tk/tk.h"
+#include "ui/view/render_requests.h"
 #include "ui/view/reply_target.h"
 #include "ui/view/text_probe.h"
 #include "ui/window/main_window.h"
@@ -43,18 +44,19 @@ struct ViewFonts {
 
 class ChatView {
  public:
-  ChatView(Tk& tk, ChatPipeline& pipeline, MainWindow& window, Scheduler after);
+  ChatView(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ReplyTarget& reply, RenderRequests& renders,
+           Scheduler after);
   ~ChatView();
   ChatView(const ChatView&) = delete;
   ChatView& operator=(const ChatView&) = delete;
 
-  void set_reply(ReplyTarget* reply) { reply_ = reply; }
   // The tab editor on a tab index, or on a new tab.
   void set_tab_editor(std::function<void(std::optional<long long>)> open) { open_tab_editor_ = std::move(open); }
 
   // Builds the chat text, its scroll arrows and the status line into the frames of a new build.
   void build(const ViewFrames& frames);
-  // Brings the text widget to the layout of the active tab.
+  // Brings the text widget to the layout of the active tab. Parts ask for it through
+  // RenderRequests; only the one answering them calls it.
   void render();
   void rebuild_tabs();
   // Another tab became the active one: the view follows its newest line and draws it.
@@ -75,10 +77,11 @@ class ChatView {
   std::string _wheel(long long delta);
 
   // ---- status line ----
-  void start_status_tick();
+  // The once-a-second steps: the addon link state worked out and shown, and the update check's
+  // link once the check has an answer.
+  void _link_tick();
+  void _show_update_link();
   void _render_status();
-  // Asked of the status tick besides the link state (the banner check, the update link).
-  void set_tick_extra(std::function<void()> extra) { tick_extra_ = std::move(extra); }
 
  private:
   friend struct ChatViewTestAccess;
@@ -98,11 +101,10 @@ class ChatView {
   void follow_later(int ms);
   std::string _round_arrow(const std::string& parent, const std::string& kind);
 
-  std::string _feed_bg() const { return window_.region_bg("feed"); }
+  std::string _feed_bg() const { return window_.region_bg(Region::feed); }
   // x_root, y_root of the right click.
   void message_menu(const Args& xy, long long id);
   void _tab_menu(const Args& xy, long long index);
-  void _status_tick();
   // The next render writes the view and the tab bar afresh.
   void forget_drawn();
   std::string _tab_widget(const std::string& parent, const TabView& tab);
@@ -112,14 +114,14 @@ class ChatView {
   Tk& tk_;
   ChatPipeline& pipeline_;
   MainWindow& window_;
+  ReplyTarget& reply_;
+  RenderRequests& renders_;
   Scheduler after_;
   Widgets w_;
   int build_ = 0;  // grows with every build; a timer of an earlier one does nothing
   bool follow_ = true;
   bool wheel_ok_ = true;
-  ReplyTarget* reply_ = nullptr;
   std::function<void(std::optional<long long>)> open_tab_editor_;
-  std::function<void()> tick_extra_;
   // What the chat view and the tab bar show now, and which message tags carry their bindings;
   // redraws compare against it instead of starting afresh.
   std::unique_ptr<ViewState> view_;

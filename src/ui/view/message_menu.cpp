@@ -34,7 +34,7 @@ void ChatView::message_menu(const Args& xy, long long id) {
            "-bd", 0});
   const TranslatorPtr tr = pipeline_.translator();
   const TrPtr words = pipeline_.T();
-  for (const MenuItem& item : message_menu_items(*m, tr && tr->enabled(), reply_ && reply_->_can_switch(m.get()), pipeline_.chan_label(*m))) {
+  for (const MenuItem& item : message_menu_items(*m, tr && tr->enabled(), reply_._can_switch(m.get()), pipeline_.chan_label(*m))) {
     if (item.action == MenuAction::separator) {
       tk.call({menu, "add", "separator"});
       continue;
@@ -46,16 +46,15 @@ void ChatView::message_menu(const Args& xy, long long id) {
       if (!msg) return;
       switch (action) {
         case MenuAction::translate:
-          if (pipeline_.translate_now(msg)) render();
+          if (pipeline_.translate_now(msg)) renders_.request_render();
           return;
         default: break;
       }
-      if (!reply_) return;
       switch (action) {
-        case MenuAction::reply_chan: reply_->set_target(msg, true, ReplyMode::chan); break;
-        case MenuAction::reply_whisper: reply_->set_target(msg, true, ReplyMode::whisper); break;
-        case MenuAction::copy_text: reply_->_to_clipboard(msg->text); break;
-        case MenuAction::copy_translation: reply_->_to_clipboard(msg->translation.value_or("")); break;
+        case MenuAction::reply_chan: reply_.set_target(msg, true, ReplyMode::chan); break;
+        case MenuAction::reply_whisper: reply_.set_target(msg, true, ReplyMode::whisper); break;
+        case MenuAction::copy_text: reply_._to_clipboard(msg->text); break;
+        case MenuAction::copy_translation: reply_._to_clipboard(msg->translation.value_or("")); break;
         default: break;
       }
     };

@@ -17,8 +17,15 @@
 
 namespace qm {
 
-ChatView::ChatView(Tk& tk, ChatPipeline& pipeline, MainWindow& window, Scheduler after)
-    : tk_(tk), pipeline_(pipeline), window_(window), after_(std::move(after)), view_(std::make_unique<ViewState>()) {
+ChatView::ChatView(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ReplyTarget& reply, RenderRequests& renders,
+                   Scheduler after)
+    : tk_(tk),
+      pipeline_(pipeline),
+      window_(window),
+      reply_(reply),
+      renders_(renders),
+      after_(std::move(after)),
+      view_(std::make_unique<ViewState>()) {
   wheel_ok_ = wheel_hover_enabled();
 }
 
@@ -123,7 +130,7 @@ void ChatView::render() {
   for (const MsgPtr& m : pipeline_.msgs())
     if (pipeline_.tab_shows(*m)) in.visible.push_back(m.get());
   in.any_messages = !pipeline_.msgs().empty();
-  in.target = reply_ ? reply_->target() : nullptr;
+  in.target = reply_.target();
   in.full = setting_str(s, "mode") == "full";
   const TrPtr tr = pipeline_.T();
   in.tr = tr.get();
@@ -167,17 +174,17 @@ void ChatView::render() {
       const std::string tag = "m" + std::to_string(id);
       if (vm.clicks) {
         tk.tag_bind(text, tag, "<Button-1>", [this, id] {
-          if (MsgPtr m = pipeline_._find_msg(id); m && reply_) reply_->click_message(m);
+          if (MsgPtr m = pipeline_._find_msg(id)) reply_.click_message(m);
         });
         tk.tag_bind(text, tag, "<Double-Button-1>", [this, id] {
-          if (MsgPtr m = pipeline_._find_msg(id); m && reply_) reply_->reply_whisper(m);
+          if (MsgPtr m = pipeline_._find_msg(id)) reply_.reply_whisper(m);
         });
       }
       tk.tag_bind(text, tag, "<Button-3>", [this, id](const Args& xy) { message_menu(xy, id); }, {"%X", "%Y"});
     }
     if (vm.note && v.bound_p.insert(id).second) {
       tk.tag_bind(text, "p" + std::to_string(id), "<Button-1>", [this, id] {
-        if (MsgPtr m = pipeline_._find_msg(id); m && pipeline_.translate_now(m)) render();
+        if (MsgPtr m = pipeline_._find_msg(id); m && pipeline_.translate_now(m)) renders_.request_render();
       });
     }
   }

@@ -1,37 +1,25 @@
-// The status line: the addon link dot in the header and the status label in the status bar, and
-// the once-a-second tick that works out the link state.
+// The status line: the addon link dot in the header and the status label in the status bar, with
+// the link state worked out once a second.
 #include "ui/view/chat_view.h"
 #include "ui/view/status_model.h"
 #include "ui/window/update_check.h"
 
 namespace qm {
 
-void ChatView::_status_tick() {
-  try {
-    const LinkState st = addon_link_state(pipeline_.demo(), pipeline_.last_ok(), seen_addon_,
-                                          pipeline_.options().capture_clock->now());
-    link_key_ = st.key;
-    link_col_ = st.color;
-    seen_addon_ = st.seen_addon;
-    _render_status();
-    if (tick_extra_) {
-      try {
-        tick_extra_();
-      } catch (...) {
-        pipeline_._log_error();
-      }
-    }
-    if (exists(w_.status) && window_.update_info())
-      if (const std::optional<UpdateInfo> info = window_.update_info()->load())
-        window_.show_update_link(update_label_text(*pipeline_.T(), info->version));
-  } catch (...) {
-    // A failed tick must not end the ticking.
-    pipeline_._log_error();
-  }
-  start_status_tick();
+void ChatView::_link_tick() {
+  const LinkState st = addon_link_state(pipeline_.demo(), pipeline_.last_ok(), seen_addon_,
+                                        pipeline_.options().capture_clock->now());
+  link_key_ = st.key;
+  link_col_ = st.color;
+  seen_addon_ = st.seen_addon;
+  _render_status();
 }
 
-void ChatView::start_status_tick() { after_(1000, [this] { _status_tick(); }, "_status_tick"); }
+void ChatView::_show_update_link() {
+  if (exists(w_.status) && window_.update_info())
+    if (const std::optional<UpdateInfo> info = window_.update_info()->load())
+      window_.show_update_link(update_label_text(*pipeline_.T(), info->version));
+}
 
 void ChatView::_render_status() {
   const std::string& status = w_.status;

@@ -128,7 +128,7 @@ void ChatView::_tab_menu(const Args& xy, long long index) {
 void ChatView::tab_selected() {
   follow_ = true;
   rebuild_tabs();
-  render();
+  renders_.request_render();
 }
 
 }  // namespace qm

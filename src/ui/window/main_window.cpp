@@ -33,7 +33,7 @@ MainWindow::MainWindow(Tk& tk, ChatPipeline& pipeline, Scheduler after)
 
 MainWindow::~MainWindow() = default;
 
-std::string MainWindow::region_bg(std::string_view region) const {
+std::string MainWindow::region_bg(Region region) const {
   // The appearance owns the looks; before it is wired the window has the program's own colours.
   return region_bg_ ? region_bg_(region) : std::string(BG);
 }
@@ -133,7 +133,7 @@ void MainWindow::_build_ui() {
   _tip(w_.btn_mode, pipeline_.t("tip_mode"));
 
   // Chat area: the frames are the window's, what they show is the chat view's.
-  const std::string fbg = region_bg("feed");
+  const std::string fbg = region_bg(Region::feed);
   w_.tabbar = w_.wrap + ".tabbar";
   tk.call({"frame", w_.tabbar, "-bg", fbg});
   w_.tabline = w_.wrap + ".tabline";

@@ -52,10 +52,10 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   void set_actions(WindowActions actions) { actions_ = std::move(actions); }
-  // The background a region's widgets are made with ("head", "feed", "foot"), as the appearance
-  // paints the region; until one is given, the feed's look colour.
-  void set_region_bg(std::function<std::string(std::string_view region)> fn) { region_bg_ = std::move(fn); }
-  std::string region_bg(std::string_view region) const;
+  // The background a region's widgets are made with, as the appearance paints the region; until
+  // one is given, the feed's look colour.
+  void set_region_bg(std::function<std::string(Region region)> fn) { region_bg_ = std::move(fn); }
+  std::string region_bg(Region region) const;
 
   void _place_window();
   // Destroys every widget of the window and builds them anew.
@@ -128,7 +128,7 @@ class MainWindow {
   ChatPipeline& pipeline_;
   Scheduler after_;
   WindowActions actions_;
-  std::function<std::string(std::string_view)> region_bg_;
+  std::function<std::string(Region)> region_bg_;
   Widgets w_;
   std::string title_icon_;
   int build_count_ = 0;

@@ -296,7 +296,7 @@ TEST_F(AppearanceTest, ColourKeyHolesOnlyWhereThePlatformCutsThem) {
     app->dialogs().preview_look(look_of("#203040", 100, "#102030", c.feed_op), sel_of(SEL, 100));
     const std::string feed = c.hole ? CLEAR_KEY : "#102030";
     EXPECT_EQ(look()._region_bg(Region::feed), feed);
-    EXPECT_EQ(app->window().region_bg("feed"), feed);
+    EXPECT_EQ(app->window().region_bg(Region::feed), feed);
     EXPECT_EQ(AppearanceTestAccess::_layered(look()), c.hole);
     EXPECT_EQ(cget(w().wrap, "-bg"), c.hole ? CLEAR_KEY : BG);
     EXPECT_EQ(cget(v().text, "-bg"), feed);

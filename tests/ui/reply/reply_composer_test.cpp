@@ -35,7 +35,6 @@ class ReplyTest : public ::testing::Test, public AppHarness {
     // The composer's calls of the window style are recorded; the rest stays as App wired it.
     ReplyHooks hooks;
     hooks.set_noactivate = [this](bool on) { noactivate.push_back(on); };
-    hooks.request_render = [this] { app->request_render(); };
     reply().set_hooks(std::move(hooks));
     return *app;
   }

@@ -168,6 +168,7 @@ TEST_F(ViewTest, EmptyViewWaitsThenShowsTheEmptyTabText) {
   EXPECT_EQ(first_of_tag("note"), "1.0");
   feed(7, "Ulf", "guild line");
   app->pipeline().select_tab(1);  // the whisper tab shows none of it
+  tk().update();                  // the redraw it asked for
   EXPECT_EQ(tk().call({widgets_of(app->view()).text, "get", "1.0", "end-1c"}), app->pipeline().t("tab_empty"));
 }
 
@@ -336,6 +337,7 @@ TEST_F(ViewTest, TabFiltersAndUnreadCountsWhileLinesArrive) {
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper  2"}));
 
   app->pipeline().select_tab(1);
+  tk().update();  // the redraw it asked for
   EXPECT_EQ(tab_titles(), (std::vector<std::string>{"All", "Whisper"}));
   const std::string shown = tk().call({widgets_of(app->view()).text, "get", "1.0", "end"});
   EXPECT_EQ(shown.find("guild line"), std::string::npos);
