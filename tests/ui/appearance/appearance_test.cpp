@@ -384,6 +384,42 @@ TEST_F(SeeThroughTest, HolesAreCutOnceAfterEachRedrawOnTheTickAndResetWhenTheLoo
   EXPECT_EQ(count_calls("clear_key_holes ."), 1) << "the shape is reset once";
 }
 
+// A redraw asked for by a click, a dialog or the reply composer outside the poll: the holes
+// follow it at the next idle, without waiting for their tick.
+TEST_F(SeeThroughTest, RedrawsAskedForOutsideThePollAreFollowedByACut) {
+  begin_translucent(100, 0);
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(20, "", "Server wird neu gestartet"));
+  ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(3, "Kira", "Hallo, kannst du mir helfen?"));
+  app->_poll_once();
+  tk().update();
+  const MsgPtr notice = app->pipeline().msgs().front();
+  notice->state = MsgState::none;  // not sent for translation yet
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"a line sent for translation from its menu",
+       [&] {
+         ChatViewTestAccess::message_menu(app->view(), {"100", "100"}, notice->id);
+         const std::string menu = ChatViewTestAccess::message_menu_path(app->view());
+         ASSERT_EQ(tk().call({menu, "entrycget", 0, "-label"}), app->pipeline().t("m_translate"));
+         tk().call({menu, "invoke", 0});
+         tk().call({"tk::MenuUnpost", menu});
+       }},
+      {"another tab chosen", [&] { app->pipeline().select_tab(1); }},
+      {"a settings change applied", [&] { app->dialogs().apply_settings({{"pub_cap", 0}}); }},
+      {"a reply target picked", [&] { app->reply().set_target(app->pipeline().msgs().back()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long before = cuts();
+    c.change();
+    tk().update();
+    EXPECT_GT(cuts(), before);
+  }
+}
+
 TEST_F(SeeThroughTest, HiddenOverlayClearsTheBackWindowsAndLetsClicksThroughThem) {
   begin_translucent();
   advance(0.1);
