@@ -48,7 +48,7 @@ void Dialogs::apply_settings(const Json& update) {
     build_all_();
   } else {
     appearance_._update_mode_btn();
-    appearance_._apply_lock();
+    window_._apply_lock();
     appearance_._apply_fonts();
   }
   reply_._maybe_suggest();

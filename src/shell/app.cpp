@@ -78,7 +78,6 @@ void App::wire() {
   WindowActions actions;
   actions.quit = [this] { appearance_->quit(); };
   actions.toggle_collapse = [this] { appearance_->toggle_collapse(); };
-  actions.toggle_lock = [this] { appearance_->toggle_lock(); };
   actions.toggle_mode = [this] { appearance_->toggle_mode(); };
   actions.open_settings = [this] { dialogs_->open_settings(); };
   actions.drag_start = [this](int x, int y) { appearance_->_drag_start(x, y); };
@@ -90,7 +89,7 @@ void App::wire() {
   actions.build_reply = [this](const std::string& rep) { reply_->build(rep); };
   actions.build_view = [this](const ViewFrames& frames) { view_->build(frames); };
   actions.chat_width = [this] { return view_->chat_width(); };
-  actions.hint_changed = [this] { view_->_render_status(); };
+  actions.show_hint = [this](const std::string& hint) { view_->show_hint(hint); };
   window_->set_actions(std::move(actions));
 
   view_->set_tab_editor([this](std::optional<long long> index) { dialogs_->open_tab_editor(index); });
@@ -118,7 +117,7 @@ void App::build_all() {
   reply_->_update_target_label();
   appearance_->_apply_look();
   appearance_->_apply_fonts();
-  appearance_->_apply_lock();
+  window_->_apply_lock();
   // The panel needs the fonts.
   reply_->render_suggestions();
 }

@@ -69,9 +69,9 @@ class Pictures {
     Tk& tk = app->root();
     let_draw(tk, 1200ms);  // the status tick draws the status line once a second
     area(tk, "full.png", 200, 150, 480, 400);
-    app->appearance().toggle_lock();
+    app->window().toggle_lock();
     area(tk, "header_locked.png", 200, 150, 480, 400);
-    app->appearance().toggle_lock();
+    app->window().toggle_lock();
     app->appearance().toggle_mode();
     area(tk, "compact.png", 200, 150, 480, 400);
     app->appearance().toggle_mode();

@@ -70,10 +70,8 @@ class Appearance {
   void make_transient(const std::string& window);
 
   // ---- the window frame ----
-  void _apply_lock();
   void _update_mode_btn();
   void toggle_mode();
-  void toggle_lock();
   void toggle_collapse();
   void _drag_start(int x_root, int y_root);
   void _drag_move(int x_root, int y_root);

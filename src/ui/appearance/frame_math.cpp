@@ -42,12 +42,6 @@ std::optional<std::string> resize_move(const ResizeAnchor& anchor, int x_root, i
                        std::max(kMinHeight, anchor.height + y_root - anchor.y0));
 }
 
-LockLook lock_look(bool locked) {
-  if (locked) return {ACCENT, " ", "arrow", " ", "arrow", "tip_unlock"};
-  return {MUTED, "\xE2\xA0\xBF" /* ⠿ */, "fleur", "\xE2\x97\xA2" /* ◢ */,
-          WIN ? "size_nw_se" : "bottom_right_corner", "tip_lock"};
-}
-
 bool is_full_mode(const Settings& s) { return setting_str(s, "mode") == "full"; }
 
 std::string next_mode(const Settings& s) { return is_full_mode(s) ? "compact" : "full"; }

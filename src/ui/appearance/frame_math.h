@@ -1,5 +1,5 @@
 // The main window's frame handling without widgets: geometry texts, drag and corner resize, the
-// lock's look, the layout mode and collapsing to the header strip.
+// layout mode and collapsing to the header strip.
 #pragma once
 #include <optional>
 #include <string>
@@ -7,7 +7,6 @@
 
 #include "settings/settings_file.h"
 #include "ui/window/placement.h"
-#include "ui/window/window_look.h"
 
 namespace qm {
 
@@ -36,10 +35,6 @@ ResizeAnchor resize_start(int x_root, int y_root, int width, int height);
 // The size "WxH" for a pointer at (x_root, y_root), never under kMinWidth x kMinHeight and with no
 // upper bound; nullopt while locked. The top-left corner stays.
 std::optional<std::string> resize_move(const ResizeAnchor& anchor, int x_root, int y_root, bool locked);
-
-// ---- lock ----
-
-LockLook lock_look(bool locked);
 
 // ---- layout mode ----
 

@@ -1,5 +1,5 @@
-// The window frame on the widgets: drag, corner resize, the remembered geometry, lock, layout
-// mode, collapse to the header strip, and quitting.
+// The window frame on the widgets: drag, corner resize, the remembered geometry, layout mode,
+// collapse to the header strip, and quitting.
 #include "settings/tables.h"
 #include "ui/appearance/appearance.h"
 
@@ -15,13 +15,6 @@ void apply_sizing(Tk& tk, const WindowSizing& sizing) {
 }
 
 }  // namespace
-
-void Appearance::_apply_lock() { window_.show_lock(lock_look(setting_bool(pipeline_.settings(), "locked", false))); }
-
-void Appearance::toggle_lock() {
-  pipeline_.set_lock(!setting_bool(pipeline_.settings(), "locked", false));
-  _apply_lock();
-}
 
 void Appearance::_update_mode_btn() {
   window_.show_mode(pipeline_.t(mode_button_key(pipeline_.settings())), tcl_list(font_words(fonts().mode)));

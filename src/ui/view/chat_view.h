@@ -82,6 +82,9 @@ class ChatView {
   void _link_tick();
   void _show_update_link();
   void _render_status();
+  // The hover hint stands in the status line in place of the link state until it is cleared.
+  void show_hint(const std::string& hint);
+  const std::string& hover_hint() const { return hover_hint_; }
 
  private:
   friend struct ChatViewTestAccess;
@@ -128,6 +131,7 @@ class ChatView {
   // Colour and link tags configured in the chat view: tag name -> its colour.
   std::map<std::string, std::string> color_tags_, link_tags_;
   std::string msg_menu_, tab_menu_path_;
+  std::string hover_hint_;
   std::string link_key_ = "st_wait";
   std::string link_col_ = MUTED;
   double seen_addon_ = 0.0;

@@ -31,9 +31,14 @@ void ChatView::_render_status() {
   in.received = pipeline_.received();
   in.translator = pipeline_.translator_status();
   in.wheel_ok = wheel_ok_;
-  in.hover_hint = window_.hover_hint();
+  in.hover_hint = hover_hint_;
   const StatusText st = status_text(*pipeline_.T(), in);
   tk.call({status, "configure", "-text", st.text, "-fg", st.color});
+}
+
+void ChatView::show_hint(const std::string& hint) {
+  hover_hint_ = hint;
+  _render_status();
 }
 
 }  // namespace qm

@@ -118,7 +118,7 @@ void MainWindow::_build_ui() {
   const std::string settings_btn =
       flat_button(tk, w_.head, "⚙", [this] { act(actions_.open_settings); }, PANEL, MUTED, TEXT, {"-padx", "8"});
   tk.call({"pack", settings_btn, "-side", "right"});
-  w_.btn_lock = flat_button(tk, w_.head, "⚓", [this] { act(actions_.toggle_lock); }, PANEL, MUTED, TEXT, {"-padx", "8"});
+  w_.btn_lock = flat_button(tk, w_.head, "⚓", [this] { toggle_lock(); }, PANEL, MUTED, TEXT, {"-padx", "8"});
   tk.call({"pack", w_.btn_lock, "-side", "right"});
   w_.btn_mode = flat_button(tk, w_.head, "", [this] { act(actions_.toggle_mode); }, PANEL, MUTED, TEXT, {"-padx", "8"});
   tk.call({"pack", w_.btn_mode, "-side", "right"});

@@ -29,14 +29,14 @@ struct ViewFrames {
 
 // What the window's buttons and frame ask of the parts above it; App fills these in.
 struct WindowActions {
-  std::function<void()> quit, toggle_collapse, toggle_lock, toggle_mode, open_settings;
+  std::function<void()> quit, toggle_collapse, toggle_mode, open_settings;
   std::function<void(int x_root, int y_root)> drag_start, drag_move, resize_start, resize_move;
   std::function<void()> remember_geometry;
   std::function<void()> configure;                       // the root window moved or changed size
   std::function<void(const std::string& rep)> build_reply;  // fills the reply area
   std::function<void(const ViewFrames& frames)> build_view;  // fills the chat area and the status bar
   std::function<int()> chat_width;                       // the chat text's width now
-  std::function<void()> hint_changed;                    // the hover hint changed
+  std::function<void(const std::string& hint)> show_hint;  // the hover hint, empty: none
 };
 
 // Tk's native id of a window (`winfo id`); 0 when it has none.
@@ -66,7 +66,6 @@ class MainWindow {
   // ---- what the appearance works out, on the window's own widgets ----
   void restyle(const WindowLook& look);
   void set_title_font(const std::string& font);
-  void show_lock(const LockLook& look);
   void show_mode(const std::string& text, const std::string& font);
   void show_collapse_glyph(std::string_view glyph);
   // The header's own height, which a collapsed window keeps.
@@ -77,11 +76,15 @@ class MainWindow {
   // ---- hover hints ----
   // The hint shows while the pointer is over widget, and goes with the widget.
   void _tip(const std::string& widget, const std::string& text);
-  // owner: the widget whose hint it is, if any.
+  // owner: the widget whose hint it is, if any. The status line shows it.
   void _set_hint(const std::string& text, const std::string& owner = "");
-  const std::string& hover_hint() const { return hover_hint_; }
   // The header's dot in the colour of the addon link.
   void show_link_color(const std::string& color);
+
+  // ---- lock: the window stays where it is ----
+  void toggle_lock();
+  // The lock button, the drag handle and the grip as the setting says.
+  void _apply_lock();
 
   // ---- collapse: the regions below the header are taken away ----
   bool collapsed() const { return collapsed_; }
@@ -134,7 +137,6 @@ class MainWindow {
   int build_count_ = 0;
   bool collapsed_ = false;
   bool banner_held_ = false;  // a banner was showing when the window collapsed
-  std::string hover_hint_;
   std::string hint_owner_;
   std::optional<std::string> banner_url_;
   std::shared_ptr<UpdateSlot> update_info_;

@@ -28,9 +28,8 @@ void MainWindow::_tip(const std::string& widget, const std::string& hint) {
 }
 
 void MainWindow::_set_hint(const std::string& hint, const std::string& owner) {
-  hover_hint_ = hint;
   hint_owner_ = hint.empty() ? std::string() : owner;
-  if (actions_.hint_changed) actions_.hint_changed();
+  if (actions_.show_hint) actions_.show_hint(hint);
 }
 
 // ---- first-run panel ----

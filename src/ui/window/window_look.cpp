@@ -1,5 +1,5 @@
 // What the appearance works out, applied to the window's own widgets: the frames' backgrounds,
-// the title's font, the lock, the layout mode and collapse buttons, and where the regions are.
+// the title's font, the layout mode and collapse buttons, and where the regions are.
 #include "settings/tables.h"
 #include "ui/window/colors.h"
 #include "ui/window/main_window.h"
@@ -26,23 +26,6 @@ void MainWindow::restyle(const WindowLook& look) {
 
 void MainWindow::set_title_font(const std::string& font) {
   if (exists(w_.title)) tk_.call({w_.title, "configure", "-font", font});
-}
-
-void MainWindow::show_lock(const LockLook& look) {
-  Tk& tk = tk_;
-  set_flat_button_fg(tk, w_.btn_lock, std::string(look.lock_fg));
-  tk.call({w_.handle, "configure", "-text", look.handle_text, "-cursor", look.handle_cursor});
-  tk.call({w_.grip, "configure", "-text", look.grip_text, "-cursor", look.grip_cursor});
-  const std::string tip = pipeline_.t(look.tip_key);
-  // These replace the flat button's own hover handlers and those of the previous lock.
-  tk.bind(w_.btn_lock, "<Enter>", [this, tip, button = w_.btn_lock] {
-    tk_.call({button, "configure", "-fg", TEXT});
-    _set_hint(tip);
-  });
-  tk.bind(w_.btn_lock, "<Leave>", [this, button = w_.btn_lock] {
-    tk_.call({button, "configure", "-fg", flat_button_fg(tk_, button)});
-    _set_hint("");
-  });
 }
 
 void MainWindow::show_mode(const std::string& text, const std::string& font) {

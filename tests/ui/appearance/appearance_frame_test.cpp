@@ -60,11 +60,6 @@ TEST(FrameResize, FollowsThePointerDownToTheMinimumSize) {
   EXPECT_EQ(resize_move(a, 700, 550, true), std::nullopt);
 }
 
-TEST(FrameLock, HandleGripAndButtonShowTheLock) {
-  EXPECT_EQ(lock_look(true), (LockLook{ACCENT, " ", "arrow", " ", "arrow", "tip_unlock"}));
-  EXPECT_EQ(lock_look(false), (LockLook{MUTED, "⠿", "fleur", "◢", "bottom_right_corner", "tip_lock"}));
-}
-
 TEST(FrameMode, ButtonNamesTheLayoutInUseAndAClickSwitchesIt) {
   const struct {
     Json mode;

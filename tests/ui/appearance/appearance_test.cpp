@@ -548,7 +548,7 @@ TEST_F(AppearanceTest, DragAndResizeWithTheRememberedGeometry) {
   EXPECT_EQ(geometry(), "680x650+-20+-10");
 
   // Locked: nothing moves, and the release still writes the file.
-  look().toggle_lock();
+  app->window().toggle_lock();
   look()._drag_start(10, 10);
   look()._drag_move(300, 300);
   look()._resize_start(10, 10);
@@ -615,7 +615,7 @@ TEST_F(AppearanceTest, LockButtonHandleGripAndModeButton) {
     tk().call({"event", "generate", w().btn_lock, ev});
     tk().update();
   };
-  look().toggle_lock();
+  app->window().toggle_lock();
   EXPECT_EQ(saved_settings()["locked"], true);
   EXPECT_EQ(cget(w().btn_lock, "-fg"), ACCENT);
   EXPECT_EQ(cget(w().handle, "-text"), " ");
@@ -623,14 +623,14 @@ TEST_F(AppearanceTest, LockButtonHandleGripAndModeButton) {
   EXPECT_EQ(cget(w().grip, "-text"), " ");
   hover("<Enter>");
   EXPECT_EQ(cget(w().btn_lock, "-fg"), TEXT);
-  EXPECT_EQ(app->window().hover_hint(), app->pipeline().t("tip_unlock"));
-  look().toggle_lock();
+  EXPECT_EQ(app->view().hover_hint(), app->pipeline().t("tip_unlock"));
+  app->window().toggle_lock();
   EXPECT_EQ(cget(w().btn_lock, "-fg"), MUTED) << "the new resting colour at once, under the pointer";
-  EXPECT_EQ(app->window().hover_hint(), app->pipeline().t("tip_unlock")) << "until the pointer leaves";
+  EXPECT_EQ(app->view().hover_hint(), app->pipeline().t("tip_unlock")) << "until the pointer leaves";
   hover("<Leave>");
-  EXPECT_EQ(app->window().hover_hint(), "");
+  EXPECT_EQ(app->view().hover_hint(), "");
   hover("<Enter>");
-  EXPECT_EQ(app->window().hover_hint(), app->pipeline().t("tip_lock"));
+  EXPECT_EQ(app->view().hover_hint(), app->pipeline().t("tip_lock"));
   EXPECT_EQ(cget(w().handle, "-text"), "⠿");
   EXPECT_EQ(cget(w().handle, "-cursor"), "fleur");
   EXPECT_EQ(cget(w().grip, "-text"), "◢");

@@ -478,21 +478,21 @@ TEST_F(ReplyTest, SuggestionPanelFromWaitingToChipsAndFolded) {
   std::vector<std::string> chips = children(w().sugg_frame);
   EXPECT_EQ(cget(chips[0], "-bg"), CHIP);
   hover(chips[0], true);
-  EXPECT_EQ(app->window().hover_hint(), "Copy: Ich helfe!");
+  EXPECT_EQ(app->view().hover_hint(), "Copy: Ich helfe!");
   EXPECT_EQ(cget(chips[0], "-bg"), LINE);
   hover(chips[0], false);
-  EXPECT_EQ(app->window().hover_hint(), "");
+  EXPECT_EQ(app->view().hover_hint(), "");
   EXPECT_EQ(cget(chips[0], "-bg"), CHIP);
   // Chips drawn anew under the pointer take their hint with them; another widget's stays.
   hover(chips[1], true);
   reply().render_suggestions();
-  EXPECT_EQ(app->window().hover_hint(), "");
+  EXPECT_EQ(app->view().hover_hint(), "");
   const std::string& lock = widgets_of(app->window()).btn_lock;
   hover(lock, true);
-  const std::string lock_hint = app->window().hover_hint();
+  const std::string lock_hint = app->view().hover_hint();
   ASSERT_FALSE(lock_hint.empty());
   reply().render_suggestions();
-  EXPECT_EQ(app->window().hover_hint(), lock_hint);
+  EXPECT_EQ(app->view().hover_hint(), lock_hint);
   hover(lock, false);
   chips = children(w().sugg_frame);
 

@@ -200,11 +200,11 @@ TEST_F(WindowTest, HoverColoursAndHints) {
   App& a = *app;
   event(widgets_of(a.window()).btn_collapse, "<Enter>");
   EXPECT_EQ(cget(widgets_of(a.window()).btn_collapse, "-fg"), TEXT);
-  EXPECT_EQ(a.window().hover_hint(), a.pipeline().t("tip_collapse"));
+  EXPECT_EQ(a.view().hover_hint(), a.pipeline().t("tip_collapse"));
   set_flat_button_fg(tk(), widgets_of(a.window()).btn_collapse, ACCENT);  // the resting colour changes under the pointer
   event(widgets_of(a.window()).btn_collapse, "<Leave>");
   EXPECT_EQ(cget(widgets_of(a.window()).btn_collapse, "-fg"), ACCENT);
-  EXPECT_EQ(a.window().hover_hint(), "");
+  EXPECT_EQ(a.view().hover_hint(), "");
 
   const std::string close = packed(widgets_of(a.window()).head)[3];
   const std::string ring = tk().call_list({close, "find", "all"})[0];
@@ -217,12 +217,12 @@ TEST_F(WindowTest, HoverColoursAndHints) {
   const std::string circle = tk().call_list({up, "find", "all"})[0];
   event(up, "<Enter>");
   EXPECT_EQ(tk().call({up, "itemcget", circle, "-fill"}), TAB_ACTIVE);
-  EXPECT_EQ(a.window().hover_hint(), a.pipeline().t("tip_up")) << "the hint beside the hover colour";
+  EXPECT_EQ(a.view().hover_hint(), a.pipeline().t("tip_up")) << "the hint beside the hover colour";
   event(up, "<Leave>");
   EXPECT_EQ(tk().call({up, "itemcget", circle, "-fill"}), TAB_BG);
 
   event(widgets_of(a.window()).btn_lock, "<Enter>");
-  EXPECT_EQ(a.window().hover_hint(), a.pipeline().t("tip_lock"));
+  EXPECT_EQ(a.view().hover_hint(), a.pipeline().t("tip_lock"));
 }
 
 TEST_F(WindowTest, AButtonActsOnThePressNotOnTheRelease) {
