@@ -100,7 +100,7 @@ TEST_F(AppEndToEnd, StripOnTheScreenReachesTheChatLogAndIsTranslated) {
   o.clock = nullptr;
   o.timers = nullptr;
   o.translator_factory = [](const Settings& copy) { return make_translator(copy); };
-  app = std::make_unique<App>(std::move(o));
+  start(std::move(o));
   ASSERT_TRUE(ChatPipelineTestAccess::capture(app->pipeline()));
 
   struct Line {

@@ -59,43 +59,43 @@ class Pictures {
 
   // The main window with three lines, unlocked, locked, compact and collapsed.
   void main_window() {
-    test::ProgramFixture f;
+    test::AppHarness f;
     Json s = DEFAULTS();
     s["geometry"] = "480x400+200+150";
-    const auto app = open(f, s);
+    App& app = open(f, s);
     for (const auto& [code, sender, text] : chat_lines())
-      ChatPipelineTestAccess::incoming(app->pipeline()).put(f.frame(code, sender, text));
-    app->_poll_once();
-    Tk& tk = app->root();
+      ChatPipelineTestAccess::incoming(app.pipeline()).put(f.frame(code, sender, text));
+    app._poll_once();
+    Tk& tk = app.root();
     let_draw(tk, 1200ms);  // the status tick draws the status line once a second
     area(tk, "full.png", 200, 150, 480, 400);
-    app->window().toggle_lock();
+    app.window().toggle_lock();
     area(tk, "header_locked.png", 200, 150, 480, 400);
-    app->window().toggle_lock();
-    app->appearance().toggle_mode();
+    app.window().toggle_lock();
+    app.appearance().toggle_mode();
     area(tk, "compact.png", 200, 150, 480, 400);
-    app->appearance().toggle_mode();
-    const int head = static_cast<int>(tk.call_int({"winfo", "reqheight", widgets_of(app->window()).head}));
-    app->appearance().toggle_collapse();
+    app.appearance().toggle_mode();
+    const int head = static_cast<int>(tk.call_int({"winfo", "reqheight", widgets_of(app.window()).head}));
+    app.appearance().toggle_collapse();
     area(tk, "collapsed.png", 200, 150, 480, head + 6);
   }
 
   // Japanese, Korean and Chinese lines, drawn with the fonts Tk's fallback finds for them.
   void cjk_lines() {
-    test::ProgramFixture f;
+    test::AppHarness f;
     Json s = DEFAULTS();
     s["geometry"] = "520x560+40+40";
-    const auto app = open(f, s);
+    App& app = open(f, s);
     const std::tuple<int, std::string, std::string> lines[] = {
         {3, "さくら", "すみません、オーグリマーはどこですか？"},
         {1, "데피아즈단추노꾼", "이거 특성은 어디서 초기화 하나요?"},
         {1, "小龙", "有人一起去死亡矿井吗？这里怎么走"},
     };
     for (const auto& [code, sender, text] : lines)
-      ChatPipelineTestAccess::incoming(app->pipeline()).put(f.frame(code, sender, text));
-    app->_poll_once();
-    let_draw(app->root(), 1200ms);
-    area(app->root(), "cjk_lines.png", 40, 40, 520, 560);
+      ChatPipelineTestAccess::incoming(app.pipeline()).put(f.frame(code, sender, text));
+    app._poll_once();
+    let_draw(app.root(), 1200ms);
+    area(app.root(), "cjk_lines.png", 40, 40, 520, 560);
   }
 
   // Translucent panel and feed under xcompmgr, over a red window standing for the game.
@@ -106,18 +106,18 @@ class Pictures {
     }
     const Window game = test::open_red_game(x_.probe());
     {
-      test::ProgramFixture f;
+      test::AppHarness f;
       Json s = DEFAULTS();
       s["geometry"] = "480x400+300+300";
       s["look"]["feed"] = {{"color", "#3060c0"}, {"op", 50}};
       s["look"]["panel"] = {{"color", "#17140f"}, {"op", 70}};
-      const auto app = open(f, s);
+      App& app = open(f, s);
       for (const auto& [code, sender, text] : chat_lines()) {
-        ChatPipelineTestAccess::incoming(app->pipeline()).put(f.frame(code, sender, text));
-        app->_poll_once();
+        ChatPipelineTestAccess::incoming(app.pipeline()).put(f.frame(code, sender, text));
+        app._poll_once();
       }
-      let_draw(app->root(), 1500ms);
-      area(app->root(), "translucent.png", 280, 280, 520, 440);
+      let_draw(app.root(), 1500ms);
+      area(app.root(), "translucent.png", 280, 280, 520, 440);
     }
     XDestroyWindow(x_.probe(), game);
     XSync(x_.probe(), False);
@@ -206,14 +206,14 @@ class Pictures {
             {1, "Thrallson", "WTS [Linen Cloth] x20"}};
   }
   // The application with the program's own fonts, as the build puts them beside the program.
-  static std::unique_ptr<App> open(test::ProgramFixture& f, const Json& s) {
+  static App& open(test::AppHarness& f, const Json& s) {
     if (const char* bin = std::getenv("QM_BINARY_DIR")) {
       const fs::path fonts = fs::path(bin) / "bin" / "fonts";
       if (fs::exists(fonts)) fs::copy(fonts, f.dir / "program" / "fonts", fs::copy_options::recursive);
     }
-    auto app = test::open_x11_app(f, s);
-    test::run_events_until(app->root(), [&] {
-      return app->root().call_int({"winfo", "viewable", widgets_of(app->window()).head}) == 1;
+    App& app = f.start(test::x11_app_options(f, s));
+    test::run_events_until(app.root(), [&] {
+      return app.root().call_int({"winfo", "viewable", widgets_of(app.window()).head}) == 1;
     });
     return app;
   }

@@ -10,11 +10,15 @@ namespace qm::test {
 struct AppHarness : ProgramFixture {
   std::unique_ptr<App> app;
 
+  // Every test that runs the application starts it here, on options made from this fixture's.
+  App& start(AppOptions o) {
+    app = std::make_unique<App>(std::move(o));
+    return *app;
+  }
   App& start(bool demo = false, bool threads = true) {
     AppOptions o = options(demo);
     o.start_threads = threads;
-    app = std::make_unique<App>(std::move(o));
-    return *app;
+    return start(std::move(o));
   }
 
   // Lets seconds of fake time pass; Tk handles its events after each timer.

@@ -25,9 +25,10 @@
 
 namespace qm::test {
 
-// The application of fixture f with the X11 platform, Tk's own timers and no threads, on settings
-// s (the first start's notice seen); clock: the program's clock, the system's when null.
-inline std::unique_ptr<App> open_x11_app(ProgramFixture& f, Json s, std::shared_ptr<Clock> clock = nullptr) {
+// The options of fixture f for the application with the X11 platform, Tk's own timers and no
+// threads, on settings s (the first start's notice seen); clock: the program's clock, the
+// system's when null.
+inline AppOptions x11_app_options(ProgramFixture& f, Json s, std::shared_ptr<Clock> clock = nullptr) {
   s["onboarded"] = true;
   f.write_settings(s);
   // The program's icons, as the build puts them beside the program.
@@ -39,7 +40,7 @@ inline std::unique_ptr<App> open_x11_app(ProgramFixture& f, Json s, std::shared_
   o.clock = std::move(clock);
   o.timers = nullptr;
   o.start_threads = false;
-  return std::make_unique<App>(std::move(o));
+  return o;
 }
 
 // A red override-redirect window over the whole 1280x800 screen, mapped below everything mapped
@@ -138,7 +139,7 @@ class AppOnX : public PrivateXSuite, public AppHarness {
 
   // The application with the X11 platform, Tk's own timers and no threads.
   App& open_app(Json s, std::shared_ptr<Clock> with_clock = nullptr) {
-    app = open_x11_app(*this, std::move(s), std::move(with_clock));
+    start(x11_app_options(*this, std::move(s), std::move(with_clock)));
     EXPECT_TRUE(pump([&] { return app->root().call_int({"winfo", "viewable", widgets_of(app->window()).head}) == 1; }));
     return *app;
   }

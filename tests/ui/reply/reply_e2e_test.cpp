@@ -77,7 +77,7 @@ class ReplyEndToEnd : public ::testing::Test, public AppHarness {
     AppOptions o = options(false);
     o.platform = make_x11_platform();
     o.translator_factory = [](const Settings& copy) { return make_translator(copy); };
-    app = std::make_unique<App>(std::move(o));
+    start(std::move(o));
     tk().call({"wm", "geometry", ".", "420x620+40+40"});
     tk().update();
     xdo("mousemove 1900 1060");

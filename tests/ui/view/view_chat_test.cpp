@@ -33,7 +33,7 @@ class ViewTest : public ::testing::Test, public AppHarness {
     AppOptions o = options(demo);
     o.start_threads = false;
     o.capture_clock = clock;
-    app = std::make_unique<App>(std::move(o));
+    start(std::move(o));
     app->root().call({"wm", "geometry", ".", "420x520+40+40"});
     app->root().update();
     // The pointer where an earlier test left it would hover over a widget with a hint.
