@@ -35,8 +35,6 @@ class App : public RenderRequests {
   // A part asks for the chat view to be redrawn: once at the end of the poll being handed on,
   // or, outside a poll, once when the events of the moment are handled.
   void request_render() override;
-  // The once-a-second timer body: each part's periodic step, any failure logged, then armed again.
-  void _status_tick();
   // One-shot timer on the GUI thread; a failure inside is logged and the loop goes on.
   AppTimer after(int ms, std::function<void()> fn, const std::string& where = "");
 
@@ -49,9 +47,12 @@ class App : public RenderRequests {
   Dialogs& dialogs() { return *dialogs_; }
 
   static constexpr int POLL_MS = 60;
-  static constexpr int TICK_MS = 1000;
 
  private:
+  static constexpr int TICK_MS = 1000;
+
+  // The once-a-second timer body: each part's periodic step, any failure logged, then armed again.
+  void _status_tick();
   void wire();
   void flush_render();
   void redraw();

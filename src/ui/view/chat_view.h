@@ -81,7 +81,6 @@ class ChatView {
   // link once the check has an answer.
   void _link_tick();
   void _show_update_link();
-  void _render_status();
   // The hover hint stands in the status line in place of the link state until it is cleared.
   void show_hint(const std::string& hint);
   const std::string& hover_hint() const { return hover_hint_; }
@@ -103,6 +102,8 @@ class ChatView {
   void _upd_follow();
   void follow_later(int ms);
   std::string _round_arrow(const std::string& parent, const std::string& kind);
+  // ---- status line ----
+  void _render_status();
 
   std::string _feed_bg() const { return window_.region_bg(Region::feed); }
   // x_root, y_root of the right click.

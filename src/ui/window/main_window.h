@@ -76,8 +76,6 @@ class MainWindow {
   // ---- hover hints ----
   // The hint shows while the pointer is over widget, and goes with the widget.
   void _tip(const std::string& widget, const std::string& text);
-  // owner: the widget whose hint it is, if any. The status line shows it.
-  void _set_hint(const std::string& text, const std::string& owner = "");
   // The header's dot in the colour of the addon link.
   void show_link_color(const std::string& color);
 
@@ -115,6 +113,8 @@ class MainWindow {
     std::string status_bar, grip, upd, banner, banner_x, banner_link, banner_text;
   };
 
+  // owner: the widget whose hint it is, if any. The status line shows it.
+  void _set_hint(const std::string& text, const std::string& owner = "");
   void _show_onboarding();
   void _open_update();
   void show_banner(const std::string& text, const std::string& link = "", const std::string& url = "");

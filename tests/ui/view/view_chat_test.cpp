@@ -447,10 +447,10 @@ TEST_F(ViewTest, StatusLineStatesOverTime) {
   EXPECT_EQ(dot(), BAD);
   EXPECT_EQ(label().find(app->pipeline().t("st_lost") + std::string(STATUS_SEP)), 0u) << label();
   // A hover hint replaces the text until it is cleared.
-  app->window()._set_hint("a hint");
+  app->view().show_hint("a hint");
   EXPECT_EQ(label(), "a hint");
   EXPECT_EQ(tk().call({widgets_of(app->view()).status, "cget", "-fg"}), TEXT);
-  app->window()._set_hint("");
+  app->view().show_hint("");
   EXPECT_EQ(label().find(app->pipeline().t("st_lost")), 0u);
   // Frames again.
   last_ok = clock->now();
