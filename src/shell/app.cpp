@@ -28,7 +28,7 @@ App::App(AppOptions options) : timers_(options.timers) {
   window_ = std::make_unique<MainWindow>(*root_, p, scheduler);
   reply_ = std::make_unique<ReplyComposer>(*root_, p, *window_, *this, scheduler);
   view_ = std::make_unique<ChatView>(*root_, p, *window_, *reply_, *this, scheduler);
-  appearance_ = std::make_unique<Appearance>(*root_, p, *window_, *view_, *reply_, scheduler);
+  appearance_ = std::make_unique<Appearance>(*root_, p, *window_, *view_, *reply_, *this, scheduler);
   dialogs_ = std::make_unique<Dialogs>(*root_, p, *window_, *reply_, *appearance_, *this, [this] { build_all(); },
                                        scheduler);
   wire();

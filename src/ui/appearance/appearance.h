@@ -19,6 +19,7 @@
 #include "ui/appearance/overlay_state.h"
 #include "ui/reply/reply_composer.h"
 #include "ui/view/chat_view.h"
+#include "ui/view/render_requests.h"
 #include "ui/window/main_window.h"
 
 namespace qm {
@@ -26,7 +27,7 @@ namespace qm {
 class Appearance {
  public:
   Appearance(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatView& view, ReplyComposer& reply,
-             Scheduler after);
+             RenderRequests& renders, Scheduler after);
   ~Appearance();
 
   // Adds the program's own font files; runs before the toolkit starts.
@@ -126,6 +127,7 @@ class Appearance {
   MainWindow& window_;
   ChatView& view_;
   ReplyComposer& reply_;
+  RenderRequests& renders_;
   Scheduler after_;
   std::unique_ptr<BackWindows> backs_;
   std::unique_ptr<KeyHoleCuts> holes_;

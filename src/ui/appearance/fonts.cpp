@@ -11,12 +11,13 @@
 namespace qm {
 
 Appearance::Appearance(Tk& tk, ChatPipeline& pipeline, MainWindow& window, ChatView& view, ReplyComposer& reply,
-                       Scheduler after)
+                       RenderRequests& renders, Scheduler after)
     : tk_(tk),
       pipeline_(pipeline),
       window_(window),
       view_(view),
       reply_(reply),
+      renders_(renders),
       after_(std::move(after)),
       overlay_(pipeline.clock()) {
   // Every start draws with FONT until the setting is resolved.
@@ -85,7 +86,7 @@ void Appearance::_apply_fonts() {
   view_.set_fonts(view_fonts);
   _apply_sel();
   view_.forget_tag_looks();
-  view_.render();
+  renders_.request_render();
   reply_.render_suggestions();
 }
 

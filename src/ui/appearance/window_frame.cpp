@@ -23,7 +23,7 @@ void Appearance::_update_mode_btn() {
 void Appearance::toggle_mode() {
   pipeline_.set_mode(next_mode(pipeline_.settings()));
   _update_mode_btn();
-  view_.render();
+  renders_.request_render();
 }
 
 void Appearance::toggle_collapse() {

@@ -172,6 +172,7 @@ TEST_F(AppearanceTest, ColourStylesAreMadeAgainAfterAFontChange) {
   app->view().render();
   EXPECT_EQ(tk().call({v().text, "tag", "cget", tag, "-font"}), "TkFixedFont") << "configured once per name";
   look()._apply_fonts();
+  tk().update();  // the redraw it asked for
   EXPECT_EQ(tk().call({v().text, "tag", "cget", tag, "-font"}), "f_meta") << "made again by the redraw";
 }
 
