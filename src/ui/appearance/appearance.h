@@ -1,5 +1,6 @@
-// The window's appearance and overlay behaviour: fonts, region looks, window styles, the window
-// frame (drag, resize, lock, mode, collapse, quit) and hiding on the addon's request.
+// Everything about how the main window looks and sits on the screen, kept apart from what it shows:
+// fonts, colours and see-through regions, window-manager styles, the frame's own controls and the
+// addon's hide and show.
 #pragma once
 #include <map>
 #include <memory>
@@ -34,40 +35,40 @@ class Appearance {
   static void load_bundled_fonts(Platform& platform, const ProgramPaths& paths);
 
   // ---- fonts ----
-  // FONT from the font_family setting and the families Tk knows; a missing family is logged.
+  // Picks FONT from the families Tk knows; a wanted family that is not there goes to the error log,
+  // since it would otherwise fall back without a trace.
   void _resolve_font();
   void _apply_fonts();
-  // The window's fonts from FONT and the font_size setting, as _apply_fonts gives them.
+  // What _apply_fonts hands out, for parts that build widgets later.
   WindowFonts fonts() const;
 
   // ---- region looks ----
   std::string _region_bg(Region r);
   void _apply_look();
-  // The look and selection the settings hold now (a settings window's preview among them) shown
-  // on every region, the selection fill and the tab bar.
+  // Repaints everything colour-dependent from the settings as they stand, so a settings window's
+  // preview shows at once.
   void show_look();
 
   // ---- back windows and colour-key holes ----
   void _sync_backs(bool force = false);
   void destroy_backs();
-  // The main window was drawn anew or changed its size: the holes follow at idle.
+  // Asked after a redraw or a resize: the holes are cut at idle, once for a burst of requests.
   void request_hole_cut();
-  // <Configure> inside the main window: the back windows and the holes follow.
+  // Any <Configure> inside the main window may move a region, so the back windows and holes follow.
   void _configured();
-  // Run by the once-a-second tick: a compositing manager that came or went since the looks
-  // were applied changes what a translucent look can show, so they are applied again.
+  // Polled by the status tick: a compositing manager that came or went changes what a translucent
+  // look can show, and nothing else would tell us.
   void _check_compositor();
   const KeyHoleCuts& holes() const { return *holes_; }
 
   // ---- window styles ----
   void _set_noactivate(bool on);
   void _exclude_from_capture();
-  // One step of staying above other windows, for the once-a-second tick and whenever another
-  // toplevel of the program appears: the program's dialogs and menus stay above the main window.
-  // Nothing while hidden or while the main window holds the pointer grab (a posted menu of it).
+  // The window manager may lower us at any time, so this runs on every status tick and whenever
+  // one of our toplevels appears; our dialogs and menus end up above the main window. Skipped
+  // while hidden, and while a menu posted from the main window holds the grab.
   void _keep_on_top();
-  // Makes a dialog window transient for the main window; while the hide has withdrawn the main
-  // window, only once it shows again (Tk would withdraw the dialog with it).
+  // Deferred while the hide has withdrawn the main window: Tk would withdraw the dialog too.
   void make_transient(const std::string& window);
 
   // ---- the window frame ----
@@ -84,16 +85,16 @@ class Appearance {
   // ---- overlay hide and show ----
   void _overlay_hide();
   void _overlay_show();
-  // Run by every poll: the automatic show 20 s after a hide.
+  // Called from the poll so a hide the addon never takes back does not last forever.
   void _overlay_poll();
-  // Hidden by withdrawing the window: nothing may map it again (a change of the frame) until shown.
+  // While true, frame changes must not map the window, or they would undo the hide.
   bool overlay_withdrawn() const { return overlay_.withdrawn(); }
 
  private:
   friend struct AppearanceTestAccess;
 
   // ---- region looks ----
-  // What the window system offers for see-through regions, as the last _apply_look found it.
+  // Kept from the last _apply_look; only _check_compositor updates it in between.
   LayerSupport layer_support();
   Look _look(Region r);
   bool _layered();
@@ -101,21 +102,17 @@ class Appearance {
 
   // ---- back windows and window styles ----
   bool has_backs() const { return !backs_->empty(); }
-  // Button 1 on the feed's back window: the message under the pointer, as a click on its text
-  // in the chat view would select it.
+  // A click that fell through a hole onto the feed's back window must act like one on the text.
   void _back_click(int x_root, int y_root);
   std::optional<unsigned long> _hwnd();
   void _click_through(bool on);
-  // <Map> of any widget: a toplevel of the program that appears (a dialog) is kept above the main
-  // window at once.
+  // A new dialog should not wait for the next tick to come above the main window.
   void _toplevel_mapped(const std::string& window);
 
   ColorNameLookup color_lookup();
-  // The program's other toplevels: the mapped ones stay above the main window, the back windows
-  // directly below it.
+  // What _keep_on_top must stack: dialogs above the main window, back windows right below it.
   OwnWindows own_windows();
-  // The dialogs transient for the main window are let go of it while the hide has withdrawn it,
-  // so that Tk leaves them on the screen, and linked again when it shows.
+  // Tk withdraws transients with their master; a hide must not take the open dialogs with it.
   void unlink_transients();
   void relink_transients();
   void run_overlay_steps(const std::vector<OverlayStep>& steps);

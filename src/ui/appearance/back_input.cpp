@@ -1,4 +1,4 @@
-// Pointer input on the back windows, and the layer log.
+// Input that fell through a hole onto a back window, and the layer log.
 #include "base/pytext.h"
 #include "settings/error_log.h"
 #include "settings/settings_file.h"

@@ -1,5 +1,5 @@
-// The appearance's see-through regions: its back windows and the colour-key holes of the main
-// window, and the input that reaches the back windows.
+// The appearance's side of the see-through regions: it owns the back windows and the key holes
+// and gives them what they need to know of the window, the view and the reply.
 #include <algorithm>
 
 #include "settings/tables.h"
@@ -46,7 +46,7 @@ void Appearance::_check_compositor() {
   if (present == layers_->translucency) return;
   layers_->translucency = present;
   const RegionLooks looks = region_looks(pipeline_.settings(), color_lookup());
-  // Only a look between 1 and 99 % shows differently.
+  // Fully clear and opaque regions look the same with or without a compositor.
   if (std::none_of(looks.begin(), looks.end(), [](const Look& l) { return l.op > 0 && l.op < 100; })) return;
   _apply_look();
   _apply_sel();

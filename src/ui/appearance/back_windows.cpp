@@ -1,4 +1,4 @@
-// The back windows carried out with Tk and the platform layer.
+// BackPlanner's steps carried out on real windows.
 #include "ui/appearance/back_windows.h"
 
 #include <algorithm>
@@ -196,8 +196,7 @@ RegionRects measure(BackWindows& backs, Tk& tk, const std::string& main, const B
 
 }  // namespace
 
-// Placing a back window moves and sizes it, shows it and stacks it directly below the main window;
-// each step's failure is passed over, and the next window is handled.
+// One window's failure must not keep the others from their places.
 void BackWindows::apply_sync(const std::vector<BackStep>& steps) {
   State& s = *st_;
   Tk& tk = s.tk;
@@ -291,7 +290,7 @@ void BackWindows::_log_layers() {
     }
     append_layers_log(s.hooks.layers_log, layers_block(clock->local(clock->now()), *main, lines));
   } catch (...) {
-    // The diagnostic never disturbs the program.
+    // A diagnostic that fails stays silent rather than add to the trouble.
   }
 }
 

@@ -1,10 +1,10 @@
-// Translucent back windows: a window region that is a colour-key hole gets a borderless window of
-// its look's colour, at the look's opacity, stacked directly below the main window over the
-// region's rectangle, so that the region shows a tinted see-through background while its text
-// stays opaque. Also the input that lands on such a window and the diagnostic layers.log.
+// A colour key can only make a pixel fully clear or fully drawn. For a tinted, half see-through
+// region the region is cut out and a plain window of its colour and opacity is kept right under it;
+// the text stays on the main window, opaque. Input that falls through the cut lands on that window
+// and is passed on from here, and layers.log records where the windows are, for bug reports.
 //
-// BackPlanner decides, without widgets, what to do with the back windows; BackWindows carries it
-// out with Tk and the platform layer. Both run on the GUI thread.
+// BackPlanner holds the decisions so they can be tested without a display; BackWindows carries
+// them out through Tk and the platform layer. Both live on the GUI thread.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -36,14 +36,14 @@ struct BackRecord {
   Region region = Region::head;
   std::string color;
   double op = 0.6;                 // the wanted alpha, 0.0 to 1.0; kept while the overlay is hidden
-  bool set_up = false;             // its set-up found the native window; only then is it placed
-  bool lost = false;               // destroyed by someone else: made anew at the next sync
+  bool set_up = false;             // false until its set-up succeeded; only then placed
+  bool lost = false;               // destroyed from outside; the next sync makes a new one
   std::optional<ScreenRect> rect;  // where it was placed last; nullopt: not placed, or hidden
   bool operator==(const BackRecord&) const = default;
 };
 
 enum class BackAction {
-  create,    // a toplevel without frame, 1x1 far off screen; its set-up follows 50 ms later
+  create,    // made 1x1 off screen, so nothing flashes before its set-up 50 ms later
   recolour,  // background = color
   alpha,     // shown alpha = alpha
   destroy,
@@ -67,45 +67,40 @@ struct BackStep {
 using RegionLooks = std::array<Look, 3>;
 using RegionRects = std::array<std::optional<ScreenRect>, 3>;
 
-// CLEAR_KEY as the platform layer's colour-key holes take it (0xRRGGBB).
+// CLEAR_KEY in the form the platform layer takes (0xRRGGBB).
 std::uint32_t clear_key_rgb();
 
-// The looks of the three regions from the settings.
 RegionLooks region_looks(const Settings& s, const ColorNameLookup& lookup = {});
 
-// The rectangle around the mapped roots of a region (each x, y, width, height on the screen);
-// nullopt when none is mapped or the rectangle is under 2 pixels wide or high.
+// The bounding box of a region's mapped parts on the screen; nullopt when nothing is mapped, and
+// for a sliver under 2 pixels, which is not worth a window.
 std::optional<ScreenRect> region_rect(const std::vector<ScreenRect>& mapped_roots);
 
 class BackPlanner {
  public:
-  // Makes, recolours or removes the back windows to match the looks, region by region: a region
-  // that needs one (a hole with translucency, opacity 1..99) and has none gets one (create), one
-  // that no longer needs it loses it (destroy); each needed one is recoloured and given its alpha,
-  // 0 while the overlay is hidden (its wanted alpha is kept). New windows come last in backs().
+  // Brings the set of windows in line with the looks. While the overlay is hidden the windows get
+  // alpha 0 but keep the wanted one for the show. New windows go last in backs().
   std::vector<BackStep> update(const RegionLooks& looks, LayerSupport support, bool overlay_hidden);
-  // Whether the caller arms the 250 ms tick now: true once, until a tick finds no window.
+  // True when the 250 ms tick should be armed now; never twice for one run of ticks.
   bool arm_tick();
-  // The set-up of window id is due: the alpha to give it (0 while the overlay is hidden), or
-  // nullopt when that window is gone, so there is nothing to set up and nothing to report.
+  // The alpha for a set-up that is due; nullopt when its window went away meanwhile, which is
+  // normal after quick look changes and not an error.
   std::optional<double> setup_alpha(BackId id, bool overlay_hidden) const;
-  // The set-up's result; a window whose set-up failed stays where it was made and is never placed.
+  // A window whose set-up failed stays off screen, where it was made, for good.
   void setup_done(BackId id, bool ok);
-  // Places, stacks or hides every set-up window for the regions' rectangles: a window is moved
-  // only when its region's rectangle changed; force restacks the others in place.
+  // Moves a window only when its region moved; force restacks the others as well, in case some
+  // other window came between.
   std::vector<BackStep> sync(const RegionRects& rects, bool force);
-  // The tick: nullopt when no window is left (the tick stops and is not armed again); else the
-  // sync of this tick, forced every fourth tick, and the tick is armed again.
+  // nullopt ends the ticking (no window left). Every fourth tick is forced, which catches windows
+  // that slipped in between without moving anything.
   std::optional<std::vector<BackStep>> tick(const RegionRects& rects);
-  // Overlay hide (every window's shown alpha 0) and show (its wanted alpha again).
+  // Hiding zeroes the shown alpha only; the wanted one stays for the show.
   std::vector<BackStep> overlay_alpha(bool hidden) const;
-  // Every window destroyed (a rebuild of the main window, quitting).
+  // For a rebuild of the main window and for quitting.
   std::vector<BackStep> destroy_all();
-  // A window destroyed by someone else (another X client, Tk's own teardown): its region still
-  // needs one, which the next sync makes.
+  // Another X client or Tk's teardown may destroy a window under us; its region still needs one.
   void lost(BackId id);
-  // The windows that replace the lost ones, as update makes them: each a new id, last in backs(),
-  // with the colour and the alpha of the one it replaces (0 while the overlay is hidden).
+  // Replacements for lost windows: the old colour and alpha, under fresh ids.
   std::vector<BackStep> remake(bool overlay_hidden);
 
   const std::vector<BackRecord>& backs() const { return backs_; }
@@ -124,15 +119,14 @@ class BackPlanner {
 
 // ---- input that reaches a back window ----
 
-// The id of the message a click on the feed's back window selects: the first tag "m" + digits
-// at the point, as the chat view's own bindings would find it. Those take the character nearest
-// the point when it lies inside the text area, beside a short line's end too; in the padding and
-// below the last display line they find no character and so no message.
+// The message a click through the feed's hole hits. It must match what a click on the text
+// itself would pick, so it follows Tk's rules: the nearest character counts, even past a short
+// line's end, but the padding and the space below the last line hit nothing.
 std::optional<long long> back_click_message(const BackClickProbe& probe);
 
-// The handlers bound on the back windows: the wheel on all of them, button 1 on the feed's, and
-// press, drag and release on the head's. wheel gets the delta (+120 a notch up) and returns its
-// Tcl result ("break" ends the event).
+// What the main window would have done with the input: scroll anywhere, act on a message in the
+// feed, drag by the header. wheel gets +120 a notch up and returns its Tcl result ("break" ends
+// the event).
 struct BackInput {
   std::function<std::string(long long delta)> wheel;
   std::function<void(int x_root, int y_root)> click;
@@ -150,12 +144,13 @@ struct LayerLine {
   double op = 0.6;
 };
 
-// "--- <date time>  main=<main window handle>" and one line per back window, in order:
-// "<region>: no hwnd", or "<region>: hwnd=<id> visible=<1|0> rect=(<left>,<top>,<right>,<bottom>)
-// op=<wanted alpha>"; ids in decimal, the date and time as errors.log writes them, and a line end
-// after every line.
+// A header line with the time (as errors.log writes it) and the main window's id, then one line
+// per back window in order:
+//   --- <date time>  main=<id>
+//   <region>: hwnd=<id> visible=<1|0> rect=(<left>,<top>,<right>,<bottom>) op=<wanted alpha>
+//   <region>: no hwnd                        (not set up)
 std::string layers_block(const LocalTime& t, unsigned long main_handle, const std::vector<LayerLine>& lines);
-// Appends a block to the log, creating it when missing; false on any failure.
+// Never throws: the log is a diagnostic and must not break what it describes.
 bool append_layers_log(const std::filesystem::path& path, const std::string& block) noexcept;
 
 // ---- the executor ----
@@ -166,7 +161,7 @@ struct BackWindowHooks {
   std::function<std::vector<ScreenRect>(Region)> region_areas;
   std::function<bool()> overlay_hidden;
   std::function<bool()> exclude_capture;
-  // A failed set-up, with its trace.
+  // Only failed set-ups are reported; every other failure is passed over.
   std::function<void(const std::string& trace)> log_error;
   BackInput input;
   std::filesystem::path layers_log;  // empty: no log
@@ -182,29 +177,23 @@ class BackWindows {
   BackWindows(const BackWindows&) = delete;
   BackWindows& operator=(const BackWindows&) = delete;
 
-  // Matches the back windows to the looks, syncs them and arms the tick.
   void _update_backs(const RegionLooks& looks, LayerSupport support);
-  // The set-up 50 ms after a window was made (armed by _update_backs); a window destroyed
-  // meanwhile is passed over without a word.
+  // Delayed so that Tk has made the native window; one destroyed meanwhile is no error.
   void _setup_back(BackId id);
-  // Places, restacks or hides the set-up windows; every failure is passed over.
+  // Failures are passed over: the next sync or tick tries again.
   void _sync_backs(bool force = false);
-  // The 250 ms tick.
+  // Catches what no event reports, like the window manager restacking us.
   void _sync_tick();
-  // The region's rectangle on the screen while the main window is viewable.
+  // nullopt while the main window is not viewable.
   std::optional<ScreenRect> _region_rect(Region r);
-  // Appends a block describing the main window and every back window to the layer log.
+  // One block per set-up, for reports of see-through trouble.
   void _log_layers();
 
-  // Overlay hide and show: every window at alpha 0, or back at its wanted alpha.
   void set_overlay_alpha(bool hidden);
-  // Overlay hide and show: pointer input passes through every back window (and those set up
-  // later), or reaches them again. False when a window refused.
+  // Remembered, so that windows set up later pass input through as well. False when one refused.
   bool set_click_through(bool on);
-  // Every window destroyed, failures passed over.
   void destroy_all();
-  // Every placed window hidden (the main window was withdrawn); the next sync that finds its
-  // region on the screen places it again.
+  // For a withdrawn main window; the next sync that sees the region again puts its window back.
   void hide_all();
 
   bool empty() const;

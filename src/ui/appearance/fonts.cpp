@@ -1,5 +1,5 @@
-// The fonts: the program's own font files, FONT from the font_family setting, the three named
-// fonts, and the fonts each part puts on a few of its widgets and the chat view on its styles.
+// The fonts are decided here and handed to each part, so a change of family or size reaches
+// every widget and chat style in one pass.
 #include <algorithm>
 #include <filesystem>
 
@@ -37,7 +37,7 @@ void Appearance::load_bundled_fonts(Platform& platform, const ProgramPaths& path
     try {
       if (platform.add_private_font(it->path().string())) ++FONTS_LOADED;
     } catch (...) {
-      // A file that cannot be added counts 0.
+      // A broken font file must not stop the start; it just goes uncounted.
     }
   }
 }

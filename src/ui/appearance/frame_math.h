@@ -1,5 +1,4 @@
-// The main window's frame handling without widgets: geometry texts, drag and corner resize, the
-// layout mode and collapsing to the header strip.
+// The arithmetic of the window frame, kept free of widgets so it can be tested without a display.
 #pragma once
 #include <optional>
 #include <string>
@@ -18,32 +17,30 @@ std::string position_geometry(int x, int y);       // "+X+Y" from the screen's t
 
 // ---- drag and resize ----
 
-// Pointer position minus window position at the press on the drag handle.
+// Kept from the press so the window follows the pointer without jumping to it.
 struct DragAnchor {
   int dx = 0, dy = 0;
 };
 DragAnchor drag_start(int x_root, int y_root, int window_x, int window_y);
-// The position to move the window to for a pointer at (x_root, y_root); nullopt while locked.
-// Nothing keeps the window on screen.
+// nullopt while locked; not clamped to the screen.
 std::optional<std::string> drag_move(const DragAnchor& anchor, int x_root, int y_root, bool locked);
 
-// Pointer position and window size at the press on the resize grip.
 struct ResizeAnchor {
   int x0 = 0, y0 = 0, width = 0, height = 0;
 };
 ResizeAnchor resize_start(int x_root, int y_root, int width, int height);
-// The size "WxH" for a pointer at (x_root, y_root), never under kMinWidth x kMinHeight and with no
-// upper bound; nullopt while locked. The top-left corner stays.
+// A "WxH" that keeps the top-left corner, never below kMinWidth x kMinHeight; nullopt while
+// locked.
 std::optional<std::string> resize_move(const ResizeAnchor& anchor, int x_root, int y_root, bool locked);
 
 // ---- layout mode ----
 
-// The `mode` setting names the full layout; any other text, compact. A value that is no text
-// reads as the default ("full").
+// Only "full" means full, so a stray value falls back to compact; a value that is no text at all
+// reads as the default, "full".
 bool is_full_mode(const Settings& s);
 // What a click on the mode button stores: "compact" after "full", "full" after anything else.
 std::string next_mode(const Settings& s);
-// UI key of the mode button's caption: the layout in use.
+// The caption shows the current layout; a click leaves it for the other.
 std::string_view mode_button_key(const Settings& s);
 
 // ---- collapse ----
@@ -51,9 +48,8 @@ std::string_view mode_button_key(const Settings& s);
 inline constexpr std::string_view kCollapseGlyph = "\xE2\x80\x94";  // "—" while expanded
 inline constexpr std::string_view kExpandGlyph = "\xE2\x96\xA2";    // "▢" while collapsed
 
-// What the window is given, in this order: the minimum size, then the geometry. Tk raises a
-// geometry below the minimum size to it, so collapsing must lower the minimum first and
-// expanding must put it back.
+// Applied minimum size first: Tk raises a geometry below the minimum to it, so collapsing must
+// lower the minimum before it shrinks the window.
 struct WindowSizing {
   int min_width = kMinWidth, min_height = kMinHeight;
   std::string geometry;
@@ -64,19 +60,19 @@ struct WindowSizing {
 class CollapseState {
  public:
   bool collapsed() const { return collapsed_; }
-  // Whether releasing the drag handle or the grip, collapsing and quitting store the geometry.
+  // The collapsed strip must never be saved as the window's size.
   bool remembers_geometry() const { return !collapsed_; }
   std::string_view button_text() const { return collapsed_ ? kExpandGlyph : kCollapseGlyph; }
   // The geometry that expanding puts back; empty before the first collapse.
   const std::string& saved_geometry() const { return saved_geo_; }
 
-  // Collapse, once the regions below the header are unpacked and laid out: full_geometry is the
-  // window's geometry from before, width its width, head_height the header's height. The window
-  // keeps its width and position and becomes the header plus the two frame lines high. While
-  // already collapsed the full geometry kept from before stays.
+  // Called once the lower regions are unpacked and laid out, so head_height is the header's real
+  // height; full_geometry is kept for expanding. The window keeps its width and position and
+  // shrinks to the header and its two frame lines. A second collapse keeps the geometry of the
+  // first, not the strip's.
   WindowSizing collapse(std::string full_geometry, int width, int head_height);
-  // Expand: the size and position from before the collapse, with the usual minimum size. While
-  // not collapsed only the minimum size (the geometry is empty: leave it).
+  // Puts back the geometry from before the collapse and the usual minimum size; when not
+  // collapsed the geometry is empty and only the minimum applies.
   WindowSizing expand();
 
  private:

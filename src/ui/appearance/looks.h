@@ -1,6 +1,5 @@
-// The looks of the window regions without widgets: colour texts Tk accepts, each region's colour
-// and opacity from the settings, the colour-key holes, the selected message's fill and what a
-// preview changes.
+// How the colours and opacities in the settings become paint, without widgets. Colours are
+// checked here, before Tk sees them, so a bad one falls back instead of failing a repaint.
 #pragma once
 #include <functional>
 #include <optional>
@@ -26,19 +25,17 @@ ColorForm color_form(std::string_view text);
 // two digits); nullopt for any other text.
 std::optional<Rgb> hex_color_rgb(std::string_view text);
 
-// Asks Tk for a colour name's channels (`winfo rgb`); nullopt when Tk does not know the name.
+// Only Tk knows its colour names, so the caller passes in a `winfo rgb` lookup; nullopt: unknown.
 using ColorNameLookup = std::function<std::optional<Rgb>(std::string_view name)>;
 
-// The channels of a colour Tk can paint with: hex forms directly, names through lookup (no lookup:
-// unknown); nullopt when Tk would refuse it.
+// nullopt for any colour Tk would refuse; names count as refused when there is no lookup.
 std::optional<Rgb> usable_color(std::string_view text, const ColorNameLookup& lookup = {});
 
 // ---- regions and their looks ----
 
 std::string_view look_key(Region r);     // "panel" for head and foot, "feed" for feed
 
-// A look as the window uses it: a colour Tk paints (as the setting spells it) and its channels,
-// and the opacity in per cent.
+// color keeps the setting's spelling, for Tk; rgb is what blending and the key test need. op: %.
 struct Look {
   std::string color;
   Rgb rgb;
@@ -46,9 +43,8 @@ struct Look {
   bool operator==(const Look&) const = default;
 };
 
-// The look stored under a key of the `look` setting ("panel", "feed"). A colour Tk cannot paint
-// with, or one that is no text, reads as the key's default colour; an opacity that is no whole
-// number reads as the default opacity, and any other is held to 0..100.
+// A hand-edited settings file may hold anything: a colour Tk cannot paint falls back to the key's
+// default, a non-integer opacity to the default opacity, and other opacities are held to 0..100.
 Look stored_look(const Settings& s, std::string_view key, const ColorNameLookup& lookup = {});
 // The `sel` setting (the selected message's fill) read the same way.
 Look selection_look(const Settings& s, const ColorNameLookup& lookup = {});
@@ -63,22 +59,18 @@ struct LayerSupport {
   bool operator==(const LayerSupport&) const = default;
 };
 
-// A region below 100 % is a hole where the game shows through, painted CLEAR_KEY. A region
-// between 1 and 99 % needs translucency too, for its back window; without it the region is
-// painted opaque in its colour, as a back window would be. An opaque region whose colour is the
-// key itself is painted KEY_STAND_IN.
+// A partly see-through region is only a hole when a back window can tint it; without
+// translucency it stays opaque rather than turn fully clear. An opaque region whose own colour
+// happens to be the key gets KEY_STAND_IN, or it would turn into a hole.
 bool is_hole(const Look& look, LayerSupport support);
 std::string region_bg(const Look& look, LayerSupport support);
-// Whether any region is a hole: the window then takes the colour key.
+// The colour key is set only when some region needs it, since it costs a shape on every redraw.
 bool is_layered(const Settings& s, LayerSupport support, const ColorNameLookup& lookup = {});
-// Whether the region gets a translucent back window of its colour.
 bool needs_back_window(const Look& look, LayerSupport support);
-// The wanted alpha of a back window, 0.0 to 1.0.
 inline double back_alpha(const Look& look) { return look.op / 100.0; }
 
-// The background of the selected message: the selection colour laid over the feed's colour at
-// the selection's opacity (100: the selection colour itself), always opaque, never CLEAR_KEY;
-// empty (no fill) at opacity 0.
+// Blended over the feed's own colour even where the feed is a hole, so the selected message stays
+// readable and never turns into a hole itself. Empty (no fill) at opacity 0.
 std::string selected_fill(const Look& sel, const Look& feed);
 
 }  // namespace qm

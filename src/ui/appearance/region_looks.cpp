@@ -1,5 +1,5 @@
-// The region looks on the widgets: each region's background, the repaint of a region's widgets,
-// the frame lines, the selected message's fill and the settings window's live preview.
+// The looks worked out in looks.h handed to the parts that own the widgets; each part repaints
+// its own.
 #include "base/pytext.h"
 #include "settings/tables.h"
 #include "ui/appearance/appearance.h"
@@ -11,7 +11,7 @@ ColorNameLookup Appearance::color_lookup() {
     try {
       const std::vector<std::string> rgb = tk_.call_list({"winfo", "rgb", ".", name});
       if (rgb.size() != 3) return std::nullopt;
-      // Tk answers 16 bits a channel.
+      // Tk answers 16 bits a channel; the looks work in 8.
       Rgb c;
       c.r = static_cast<int>(py_int(rgb[0]).value_or(0) >> 8);
       c.g = static_cast<int>(py_int(rgb[1]).value_or(0) >> 8);
@@ -54,7 +54,7 @@ void Appearance::_apply_look() {
   window_.restyle(look);
   view_.restyle(ViewLook{look.feed, look.foot});
   reply_.restyle(look.foot);
-  // The colour key: holes wherever CLEAR_KEY is drawn, from the next idle on.
+  // The holes are cut at idle, after the repaint above has drawn CLEAR_KEY.
   holes_->set_layered(layered);
   backs_->_update_backs(region_looks(pipeline_.settings(), lookup), layer_support());
 }

@@ -1,5 +1,4 @@
-// The window frame on the widgets: drag, corner resize, the remembered geometry, layout mode,
-// collapse to the header strip, and quitting.
+// The frame's controls applied to the real window; the arithmetic is in frame_math.
 #include "settings/tables.h"
 #include "ui/appearance/appearance.h"
 
