@@ -1,5 +1,5 @@
-// The rows of the reply area: the target line with the language button, the mode row, the
-// suggestions, the entry with its copy button, and the result line.
+// The reply area's widgets, built afresh with each main window; the rows are filled later by
+// the rest of the composer.
 #include <algorithm>
 
 #include "base/pytext.h"
@@ -125,7 +125,7 @@ void ReplyComposer::_on_rep_resize(int width) {
 void ReplyComposer::set_reply_lang(OptText code) {
   st_.reply_lang = std::move(code);
   _update_lang_btn();
-  // The options shown were worded for the language before.
+  // Suggestions worded in the old language would be of no use now.
   if (const MsgPtr& m = st_.target) {
     m->suggestions.reset();
     m->sugg_state = SuggState::none;

@@ -1,9 +1,8 @@
-// The reply composer: the reply target, mode and language, the reply area's rows, the hand-off of
-// a ready game chat line to the clipboard, the memory of the lines sent that way, the replies
-// typed in the game, the reply suggestions and the focus of the reply entry.
+// Everything between picking a message to answer and a translated line waiting on the clipboard
+// for the game: target, mode and language, the replies, the suggestions and the entry's focus.
 //
-// The decisions are reply_plan's; this class keeps the state, draws the rows, queues the jobs and
-// applies what a decision says.
+// The decisions live in reply_plan, where they can be tested without widgets; this class holds
+// the state, draws the rows, queues the jobs and carries out what a decision says.
 #pragma once
 #include <functional>
 #include <optional>
@@ -23,14 +22,14 @@
 
 namespace qm {
 
-// The fonts of the reply area: the small labels' font, the entry's and the copy button's.
+// Handed in by the appearance, which owns every font choice.
 struct ReplyFonts {
   std::string label, entry, copy;
 };
 
 // What the composer asks of the parts above it; App fills these in.
 struct ReplyHooks {
-  // The window's no-activate style on or off.
+  // Typing in the entry needs the window to take focus, which its no-activate style prevents.
   std::function<void(bool on)> set_noactivate;
 };
 
@@ -41,7 +40,7 @@ class ReplyComposer : public ReplyTarget {
   void set_hooks(ReplyHooks hooks) { hooks_ = std::move(hooks); }
   // Fills the reply area rep of a new build.
   void build(const std::string& rep);
-  // What the appearance works out for the reply area's rows.
+  // Repaints the rows in the foot region's look, which the appearance works out.
   void restyle(const RegionPaint& foot);
   void set_fonts(const ReplyFonts& fonts);
 
@@ -55,7 +54,8 @@ class ReplyComposer : public ReplyTarget {
   void _update_target_label();
   void _update_lang_btn();
   const OptText& game_line() const { return st_.game_line; }
-  // An incoming whisper becomes the target unless the user picked one by hand.
+  // The newest whisper is the likely one to answer, so it takes over from an earlier one; a
+  // target the user picked, or one that is no whisper, stays.
   void on_whisper_in(const MsgPtr& m);
   // A message's translation arrived.
   void on_message_updated(const MsgPtr& m);
