@@ -1,5 +1,5 @@
-// What tests reach of the reply composer beyond what the other parts call: its widgets, the
-// actions they bind, and its state, to look at the outcome.
+// The reply composer's private side, opened so tests can press its widgets' actions and read
+// the state they leave.
 #pragma once
 #include "ui/reply/reply_composer.h"
 
@@ -15,7 +15,7 @@ struct ReplyComposerTestAccess {
 
   // ---- its state ----
   static const MsgPtr& target_ptr(const ReplyComposer& r) { return r.st_.target; }
-  // The target was picked by the user (not an incoming whisper).
+  // False for a target an incoming whisper set by itself, and while there is none.
   static bool target_manual(const ReplyComposer& r) { return r.st_.target_manual; }
   static ReplyMode reply_mode(const ReplyComposer& r) { return r.st_.mode; }
   static const OptText& reply_lang_choice(const ReplyComposer& r) { return r.st_.reply_lang; }
@@ -23,7 +23,7 @@ struct ReplyComposerTestAccess {
   static const SentLines& sent_lines(const ReplyComposer& r) { return r.sent_; }
   // Requests still waiting for the model.
   static std::size_t waiting_replies(const ReplyComposer& r) { return r.ledger_.waiting(); }
-  // The pending timer that puts the hint back.
+  // Whether the result line is still due to return to the hint.
   static bool result_reset_pending(const ReplyComposer& r) { return r.result_job_.pending(); }
 };
 

@@ -548,7 +548,7 @@ TEST_F(AppearanceTest, DragAndResizeWithTheRememberedGeometry) {
   EXPECT_EQ(saved_settings()["geometry"], "680x650+-20+-10");
   EXPECT_EQ(geometry(), "680x650+-20+-10");
 
-  // Locked: nothing moves, and the release still writes the file.
+  // Locked: the window stays put, yet the release still saves the geometry.
   app->window().toggle_lock();
   look()._drag_start(10, 10);
   look()._drag_move(300, 300);

@@ -252,7 +252,7 @@ TEST_F(AppearanceWm, HideAndShowLinesFromTheStripWithoutACompositor) {
   EXPECT_EQ(r.x, 300);
   EXPECT_EQ(r.y, 300);
 
-  // No show line: the window comes back 20 s after the hide.
+  // Without a show line the hide runs out by itself after 20 s.
   control_line(*strip, "overlay:hide", [&] { return AppearanceTestAccess::overlay_hidden(app->appearance()); });
   fake_clock->advance(19.5);
   for (int i = 0; i < 10; ++i) {

@@ -165,7 +165,7 @@ TEST_F(ReplyTest, TargetHeaderAndModeRow) {
   press(row[1]);
   EXPECT_EQ(ReplyComposerTestAccess::reply_mode(reply()), ReplyMode::chan);
 
-  // A second click on the target clears it, and so does a click on an own line.
+  // Clicking the target again leaves no target; so does clicking one of the player's own lines.
   reply().click_message(guild);
   EXPECT_EQ(reply().target(), nullptr);
   EXPECT_EQ(label_of(w().target_lbl), none);

@@ -1,9 +1,9 @@
 // test-labels: gui threads
-// The built program under a window manager beside a window that stands for the game: a click
-// into the reply entry takes the keyboard focus for typing, Enter copies the line and hands the
-// focus back, and a click on the game gives it the keys again. With a model server on 127.0.0.1
-// and the addon's strip painted at a screen edge, the replies from the entry, the suggestion chips
-// and the game go to the clipboard while the keys stay where the player types.
+// The built program under a window manager, beside a stand-in for the game: the keys must reach
+// the program only while the player types in its entry, and go back to the game after Enter or a
+// click on the game. With a model server on 127.0.0.1 and the addon's strip painted at a screen
+// edge, replies from the entry, the suggestion chips and the game reach the clipboard without the
+// keys ever landing in the wrong window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

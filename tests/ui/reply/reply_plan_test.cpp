@@ -771,7 +771,7 @@ TEST_F(Reply, ResultLineLooks) {
   EXPECT_TRUE(line_small_font(LineLook::Dropped));
   EXPECT_EQ(busy_key(ReplyRoad::Entry), "translating");
   EXPECT_EQ(busy_key(ReplyRoad::Game), "game_req");
-  // Worded in the interface language of the moment.
+  // The line follows the interface language current when it is shown.
   const ReplyOutcome o = end(game("3|Name", "42"));
   EXPECT_EQ(result_line_text(Tr("ru"), o.label), "✓ готово → whisper Name, в игре нажмите Ctrl+V → Enter:  42");
 }
