@@ -1,4 +1,5 @@
-// Start-up in its order, the wiring between the parts, the poll and quitting.
+// Start-up, wiring and the poll live together: the order of start-up is what lets every part be
+// handed the others by reference.
 #include "shell/app.h"
 
 #include "settings/startup.h"
@@ -8,7 +9,7 @@
 namespace qm {
 
 App::App(AppOptions options) : timers_(options.timers) {
-  // Settings, text object and back-end.
+  // The pipeline first: every other part reads settings and texts from it.
   pipeline_ = std::make_unique<ChatPipeline>(
       std::move(options), [this](int ms, std::function<void()> fn, const std::string& where) {
         return after(ms, std::move(fn), where);
@@ -24,7 +25,7 @@ App::App(AppOptions options) : timers_(options.timers) {
   TkOptions tk_options;
   tk_options.error_sink = [&p](const std::string& trace) { p._log_error(trace); };
   root_ = std::make_unique<Tk>(std::move(tk_options));
-  // Each part is built after those it calls, so that it gets them by reference.
+  // Each part after those it calls, so that a reference never points at a part not yet made.
   window_ = std::make_unique<MainWindow>(*root_, p, scheduler);
   reply_ = std::make_unique<ReplyComposer>(*root_, p, *window_, *this, scheduler);
   view_ = std::make_unique<ChatView>(*root_, p, *window_, *reply_, *this, scheduler);
@@ -46,8 +47,8 @@ App::App(AppOptions options) : timers_(options.timers) {
   } else {
     after(50, [this] { window_->dark_title_bar("."); }, "dark_title_bar");
   }
-  // The window manager's close box (framed) ends the program as the header's close button does,
-  // and so does the loss of the window to another X client: a program with no window is of no use.
+  // With its window gone, to the window manager's close box or to another X client, the program
+  // has nothing left to show, so both end it like the header's close button.
   tk.set_root_lost_handler([this] {
     pipeline_->_log_error("The main window was destroyed by another program; Quillmot ends.\n");
     appearance_->quit();
@@ -56,7 +57,7 @@ App::App(AppOptions options) : timers_(options.timers) {
   window_->_place_window();
   build_all();
 
-  // Background threads, the input, then the timers.
+  // Threads and timers only now: their first results need the widgets built above.
   p.start();
   poll_job_ = after(POLL_MS, [this] { _poll(); }, "_poll");
   tick_job_ = after(TICK_MS, [this] { _status_tick(); }, "_status_tick");
@@ -118,7 +119,7 @@ void App::build_all() {
   appearance_->_apply_look();
   appearance_->_apply_fonts();
   window_->_apply_lock();
-  // The panel needs the fonts.
+  // Last, as the suggestion panel measures its text in the fonts just applied.
   reply_->render_suggestions();
 }
 
@@ -138,7 +139,9 @@ void App::_poll_once() {
 
 void App::hand_on(const PollChanges& changes) {
   using Kind = PipelineEvent::Kind;
-  // Redraws asked for while the poll's findings are handed on wait for the one at the end.
+  // While the findings are handed on, redraw asks only wait for the one redraw at the end. The
+  // flag is restored on any way out, so that a failing part cannot leave later asks waiting for
+  // a poll end that never comes.
   struct Handing {
     bool& flag;
     const bool was;
@@ -164,7 +167,7 @@ void App::hand_on(const PollChanges& changes) {
 void App::_status_tick() {
   try {
     view_->_link_tick();
-    // The steps of the other parts fail on their own: the update link below still shows.
+    // Guarded apart, so that a failing step of another part does not hide the update link.
     try {
       appearance_->_keep_on_top();
       appearance_->_check_compositor();
@@ -184,8 +187,8 @@ void App::_status_tick() {
 void App::request_render() {
   render_wanted_ = true;
   if (handing_on_ || render_job_.pending()) return;
-  // Tk's own timer, also when a test runs the program's timers by hand: it belongs to the event
-  // being handled and runs before Tk waits for the next.
+  // Tk's own timer even when a test drives the program's timers by hand: the redraw belongs to the
+  // event being handled and must run before Tk waits for the next one.
   render_job_ = root_->after(0, [this] { flush_render(); }, "render");
 }
 

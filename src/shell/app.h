@@ -1,6 +1,6 @@
-// The application object: the composition root of the running program. It owns the chat
-// pipeline, the Tk root and the parts of the window, wires them together, runs the 60 ms poll and
-// hands on what each poll found, and starts everything in its order.
+// The one place that knows every part. They are made here in the order they depend on each
+// other and get one another by reference, so none of them builds or finds another; the poll and
+// the once-a-second tick also run from here, as they reach all parts.
 #pragma once
 #include <memory>
 #include <string>
@@ -24,16 +24,14 @@ class App : public RenderRequests {
   App& operator=(const App&) = delete;
 
   void run();
-  // Destroys and builds every widget of the main window, then styles it.
+  // A new language, look or font needs new widgets: the window is built afresh and restyled.
   void build_all();
-  // One poll: the pipeline's work, then its findings handed to the parts, and one redraw.
-  // The poll's timer body: one poll, any failure logged, then armed again.
+  // The poll's timer body; a failing poll is logged and the next one is armed all the same.
   void _poll();
   void _poll_once();
-  // Hands what a poll found to the parts that act on it, then redraws once.
+  // The parts act on what the poll found; their redraw asks wait for the single redraw at the end.
   void hand_on(const PollChanges& changes);
-  // A part asks for the chat view to be redrawn: once at the end of the poll being handed on,
-  // or, outside a poll, once when the events of the moment are handled.
+  // Many asks, one redraw: inside a poll at its end, otherwise right after the current Tk event.
   void request_render() override;
   // One-shot timer on the GUI thread; a failure inside is logged and the loop goes on.
   AppTimer after(int ms, std::function<void()> fn, const std::string& where = "");
@@ -51,7 +49,7 @@ class App : public RenderRequests {
  private:
   static constexpr int TICK_MS = 1000;
 
-  // The once-a-second timer body: each part's periodic step, any failure logged, then armed again.
+  // Like the poll, the tick keeps going after a failure, which is only logged.
   void _status_tick();
   void wire();
   void flush_render();
