@@ -1,5 +1,5 @@
-// The main window: its first place on the screen and its widget tree, rebuilt whole whenever the
-// interface language, the looks, the font family or the reply-entry switch change.
+// The window's frames are thrown away and made again on every build rather than updated in place:
+// a language, look or font change then needs no code of its own to reach each widget.
 #include <filesystem>
 
 #include "ui/window/main_window.h"
@@ -73,7 +73,7 @@ void MainWindow::_build_ui() {
   Tk& tk = tk_;
   const std::string p = ".qm" + std::to_string(build_count_);  // fresh names: no stale path matches
 
-  // Frame stack: a 1-pixel outer line, a 1-pixel inner line, the content.
+  // Two nested one-pixel frames draw the double border of an undecorated window.
   w_.border = p;
   tk.call({"frame", w_.border, "-bg", FRAME_OUT});
   tk.call({"pack", w_.border, "-fill", "both", "-expand", 1});
@@ -108,7 +108,7 @@ void MainWindow::_build_ui() {
     if (!title_icon_.empty()) tk.call({"image", "delete", title_icon_});
     title_icon_ = img;
   } catch (...) {
-    // The title keeps its text alone.
+    // A missing or broken icon is no reason to fail the build: the text alone will do.
   }
   const std::string close = wow_close_button(tk, w_.head, [this] { act(actions_.quit); });
   tk.call({"pack", close, "-side", "right", "-padx", tcl_list({"2", "5"})});

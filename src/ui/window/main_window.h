@@ -1,7 +1,6 @@
-// The main window: its place on the screen, its frame and the frames of its regions (header, tab
-// bar and chat area, reply area, status bar, banner bar), hover hints, the first-run panel, the
-// update check, the banner notices and the pause notice. The parts above it build their own
-// widgets inside the region frames it hands them, and give it the actions of its header buttons.
+// The main window owns the frame of every region but not what the other parts put inside: it
+// hands them empty frames at each build and reaches them only through WindowActions, so it can be
+// built and tested without them. What it shows of its own: header, grip, hints and notices.
 #pragma once
 #include <functional>
 #include <memory>
@@ -21,8 +20,8 @@ namespace qm {
 
 class UpdateSlot;
 
-// The frames of one build that the chat view fills: the tab bar, the chat area, and the status
-// bar, whose right end keeps the window's grip and update link.
+// The frames the chat view fills at each build. The status bar is shared: its right end stays
+// the window's, for the grip and the update link.
 struct ViewFrames {
   std::string tabbar, body, status_bar;
 };
@@ -52,8 +51,8 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   void set_actions(WindowActions actions) { actions_ = std::move(actions); }
-  // The background a region's widgets are made with, as the appearance paints the region; until
-  // one is given, the feed's look colour.
+  // The background a region's widgets are made with, as the appearance paints the region; BG
+  // until the appearance gives one.
   void set_region_bg(std::function<std::string(Region region)> fn) { region_bg_ = std::move(fn); }
   std::string region_bg(Region region) const;
 
@@ -74,7 +73,7 @@ class MainWindow {
   std::vector<ScreenRect> region_areas(Region r);
 
   // ---- hover hints ----
-  // The hint shows while the pointer is over widget, and goes with the widget.
+  // Also clears the hint when the widget dies under the pointer, as no <Leave> comes then.
   void _tip(const std::string& widget, const std::string& text);
   // The header's dot in the colour of the addon link.
   void show_link_color(const std::string& color);
@@ -84,23 +83,21 @@ class MainWindow {
   // The lock button, the drag handle and the grip as the setting says.
   void _apply_lock();
 
-  // ---- collapse: the regions below the header are taken away ----
+  // ---- collapse ----
   bool collapsed() const { return collapsed_; }
-  // Collapsing takes the regions below the header away, the banner bar with them; expanding packs
-  // them again and brings back a banner that was showing, as a banner that was seen once never
-  // falls due again.
+  // A banner hidden by collapsing is held and packed again on expanding: a notice is due only
+  // once, so one lost here would never be seen.
   void set_collapsed(bool on);
 
   // ---- notices ----
-  // Starts the update check (outside demo mode): the request runs on its own thread.
+  // The request runs off the GUI thread so that a slow server never stalls the window.
   void _check_update();
   std::string donate_url() const;
   void _check_banners();
   void _update_pause_bar();
   // Set at most once by the update check's thread.
   const std::shared_ptr<UpdateSlot>& update_info() const { return update_info_; }
-  // The update link in the status bar, once the check found a newer version; a link already
-  // shown stays as it is.
+  // Called every tick once a newer version is known; packs the link only while it is not shown.
   void show_update_link(const std::string& label);
 
  private:
@@ -113,7 +110,7 @@ class MainWindow {
     std::string status_bar, grip, upd, banner, banner_x, banner_link, banner_text;
   };
 
-  // owner: the widget whose hint it is, if any. The status line shows it.
+  // owner: the widget whose hint it is, remembered so that its destruction can clear the hint.
   void _set_hint(const std::string& text, const std::string& owner = "");
   void _show_onboarding();
   void _open_update();
@@ -123,7 +120,6 @@ class MainWindow {
   void _banner_open();
   void _build_ui();
   bool exists(const std::string& widget);
-  // The regions below the header, in their places.
   void pack_regions();
   void pack_banner();
 

@@ -1,5 +1,5 @@
-// What the window tells the user besides the chat: hover hints in the status line, the first-run
-// panel, the update link and the banner notices.
+// The window's own messages to the user, besides the chat: hover hints, banners, the update
+// link and the first-run panel.
 #include <algorithm>
 
 #include "ui/window/main_window.h"

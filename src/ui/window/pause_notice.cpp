@@ -1,4 +1,5 @@
-// The pause notice in the reply area: why public chat is not translated, and the resume button.
+// The pause row is rebuilt from the pipeline's answer each time the pause state changes, so that
+// its text and its resume button can never disagree with the state.
 #include <algorithm>
 
 #include "ui/window/main_window.h"
@@ -35,7 +36,7 @@ void MainWindow::_update_pause_bar() {
     tk_.bind(button, "<Leave>", [this, button] { tk_.call({button, "configure", "-fg", ACCENT}); });
     tk_.call({"pack", button, "-side", "right"});
   }
-  // A row already in the reply area keeps its place; only its contents were replaced.
+  // A shown row stays where it is; a hidden one is packed last in the reply area.
   if (tk_.call({"winfo", "manager", pause_row}).empty())
     tk_.call({"pack", pause_row, "-fill", "x", "-padx", 10, "-pady", tcl_list({"0", "4"})});
 }

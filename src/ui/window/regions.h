@@ -1,5 +1,5 @@
-// The three bands of the main window that each take a look of their own: the header, the chat
-// area with its tab bar, and the foot with the reply area and the status bar.
+// The main window is painted in three bands, each of which can take its own look (or be a hole
+// in the window): the header, the chat area with its tab bar, and the foot below them.
 #pragma once
 #include <array>
 #include <string_view>

@@ -1,6 +1,5 @@
-// Repainting a band of widgets in a new background. Only widgets whose background is one of the
-// backgrounds in use change; a button or a swatch with a colour of its own keeps it. Each part
-// repaints the widgets it made, with what the appearance works out for it.
+// A look change repaints widgets by the colour they have, not by name: each part can repaint its
+// own subtree without a list of its widgets, and a swatch or an accent keeps its colour.
 #pragma once
 #include <set>
 #include <string>
@@ -10,9 +9,9 @@
 
 namespace qm {
 
-// The colours that count as a background when a region is repainted: the panel and chat
-// backgrounds, the colour key and its stand-in, and every look colour used in this run, compared
-// in lower case.
+// The program's own backgrounds and every colour a region has been given in this run, so that a
+// later look change still finds the widgets an earlier one painted. Case is ignored because Tk
+// gives a colour back as it was written.
 class BackgroundFamily {
  public:
   BackgroundFamily();

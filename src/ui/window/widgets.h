@@ -1,6 +1,6 @@
-// The widget factories every window of the program shares, styled after the game's windows. None
-// of the clickable widgets is a Tk button: each is a Label or Canvas that acts when the left button
-// is pressed (not released) and changes one colour while the pointer is over it.
+// Shared widget factories, so that every window of the program looks alike and like the game's.
+// Buttons are Labels or Canvases rather than Tk buttons, whose look follows the platform; they act
+// on the press of the left button, not on its release.
 #pragma once
 #include <functional>
 #include <memory>
@@ -41,15 +41,15 @@ std::string color_swatch(Tk& tk, const std::string& parent, const std::string& h
 std::vector<std::pair<std::string, std::string>> lang_labels(Tk& tk, const std::vector<std::string>& codes,
                                                              const std::string& ui, const std::string& font);
 
-// A horizontal slider for whole numbers drawn on a Canvas. The object is a handle: the widget and
-// its state live until the Canvas is destroyed, whether or not the handle is kept.
+// A whole-number slider on a Canvas, for the same reason as the buttons. Its state is
+// owned by the Canvas's bindings, so a dialog may drop the handle and the slider still works.
 class Slider {
  public:
   struct Options {
     int length = 200;
     std::string suffix;
-    std::function<void(int)> command;          // every change made through set
-    std::function<std::string(int)> fmt;       // replaces value and suffix in the text
+    std::function<void(int)> command;          // on every change of value, by mouse, wheel or set
+    std::function<std::string(int)> fmt;       // the whole label; suffix is then not used
     std::function<int(int)> snap;              // applied after clamping; kept as returned
     std::string font_family;                   // empty: the interface font, read at each redraw
     // Asked at each wheel event over the slider; false leaves the event to the window (one whose
