@@ -1,7 +1,6 @@
-// The chat view: the chat text with its scroll arrows and the messages of the active tab drawn
-// into it in the full or compact layout, the tab bar with its unread counts, the message and tab
-// menus, and the status line with the addon link state and the translator status. It builds them
-// inside the frames the main window hands it.
+// Everything that shows the chat itself, plus the status line beside it. The view builds into
+// frames the main window lends it at each build and reaches the window's own widgets only through
+// its methods, so that neither needs to know how the other is laid out.
 #pragma once
 #include <functional>
 #include <map>
@@ -55,13 +54,12 @@ class ChatView {
 
   // Builds the chat text, its scroll arrows and the status line into the frames of a new build.
   void build(const ViewFrames& frames);
-  // Brings the text widget to the layout of the active tab. Parts ask for it through
-  // RenderRequests; only the one answering them calls it.
+  // Only the answer to RenderRequests calls this, so that many asks cost one redraw.
   void render();
   void rebuild_tabs();
   // Another tab became the active one: the view follows its newest line and draws it.
   void tab_selected();
-  // Colour and link tags are configured again when they are next used (the fonts changed).
+  // For a font change: the next redraw configures the colour and link tags afresh.
   void forget_tag_looks();
 
   // ---- what the appearance works out, on the view's own widgets ----
@@ -81,7 +79,7 @@ class ChatView {
   // link once the check has an answer.
   void _link_tick();
   void _show_update_link();
-  // The hover hint stands in the status line in place of the link state until it is cleared.
+  // The status line has room for one text: a hint, while set, hides the link state.
   void show_hint(const std::string& hint);
   const std::string& hover_hint() const { return hover_hint_; }
 
@@ -112,7 +110,8 @@ class ChatView {
   // The next render writes the view and the tab bar afresh.
   void forget_drawn();
   std::string _tab_widget(const std::string& parent, const TabView& tab);
-  // Pops menu up at the screen position and leaves the pointer grab to Tk (see message_menu).
+  // Posts menu at the screen position and leaves the pointer grab to Tk, which is what closes the
+  // menu on a click outside it.
   void _popup(const std::string& menu, const Args& xy);
 
   Tk& tk_;

@@ -39,7 +39,8 @@ void ChatView::message_menu(const Args& xy, long long id) {
       tk.call({menu, "add", "separator"});
       continue;
     }
-    // The record is looked up when the item is chosen: the copies read its fields as they are then.
+    // Looked up again at the choice, so that a copy takes a translation that came in while the
+    // menu was open.
     const MenuAction action = item.action;
     Callback cmd = [this, id, action] {
       const MsgPtr msg = pipeline_._find_msg(id);

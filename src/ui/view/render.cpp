@@ -142,7 +142,7 @@ void ChatView::render() {
   tk.call({text, "configure", "-state", "normal"});
   configurecolor_tags_(tk, text, next.color_tags, color_tags_, true);
   configurecolor_tags_(tk, text, next.link_tags, link_tags_, false);
-  // A link's colour wins over every other tag on the same characters.
+  // Raised, so that a link shows as a link even inside text of another colour.
   for (const auto& [tag, color] : link_tags_) tk.call({text, "tag", "raise", tag});
 
   RangeSet ranges;
@@ -164,8 +164,8 @@ void ChatView::render() {
   }
   ranges.apply(tk, text);
 
-  // Bindings once per message id; they carry only the id, so a message that has left the list
-  // makes them do nothing.
+  // A message's bindings are made once and hold only its id: looked up at the click, a message
+  // dropped meanwhile is simply not found.
   std::set<long long> shown;
   for (const ViewMessage& vm : next.messages) {
     const long long id = vm.id;

@@ -1,5 +1,5 @@
-// The status line: the addon link dot in the header and the status label in the status bar, with
-// the link state worked out once a second.
+// The link state is worked out on the tick rather than on each poll: it only changes on a scale
+// of seconds. The header's dot shows it too, so it is drawn from here.
 #include "ui/view/chat_view.h"
 #include "ui/view/status_model.h"
 #include "ui/window/update_check.h"

@@ -10,7 +10,8 @@
 
 namespace qm {
 
-// What a click on the feed's back window falls on, as the chat view sees that point.
+// The chat text's view of one screen point, so that a click on the window behind can be treated
+// as a click on the text.
 struct BackClickProbe {
   int x = 0, y = 0;           // the point in the chat view's coordinates
   int width = 0, height = 0;  // the chat view's size
