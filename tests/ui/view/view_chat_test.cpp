@@ -1,7 +1,7 @@
 // test-labels: gui
-// The chat view, the tab bar, the message menu and the status line of a running application on the
-// X server: what the text widget holds after edits, tabs as lines arrive, real pointer clicks
-// (xdotool), the menus, the scroll position and the status line over fake time.
+// The chat view of a running application on the X server, with its tabs, menus and status line:
+// the text widget after edits, tabs as lines arrive, real pointer clicks (xdotool), the scroll
+// position, and the status line over fake time.
 #include <gtest/gtest.h>
 
 #include <chrono>

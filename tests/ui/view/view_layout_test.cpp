@@ -97,7 +97,7 @@ TEST(ViewLayout, FullStateLines) {
       {MsgState::none, std::nullopt, "", {}, "hola amigo\n", false},
       {MsgState::skip, std::nullopt, "", {}, "hola amigo\n", false},
       {MsgState::done, "hello friend", "", {R("hola amigo\n", "m3 orig")}, "hello friend\n", false},
-      // Equal apart from surrounding white space: the translation stands alone.
+      // Only the white space around it differs: no original is shown.
       {MsgState::done, "  hola amigo \n", "", {}, "  hola amigo \n\n", false},
       {MsgState::pending, std::nullopt, "", {R("translating…\n", "m3 note")}, "hola amigo\n", false},
       {MsgState::error, std::nullopt, "HTTP 503", {R("\u26A0 HTTP 503\n", "m3 err")}, "hola amigo\n",
@@ -145,7 +145,7 @@ TEST(ViewLayout, CompactMarksSenderAndBadge) {
       {MsgState::later, "Ana", std::nullopt,
        {R("Ana: ", "m5 cff80ff"), R("hola \u203A\n", "m5 main")}},
       {MsgState::skip, "Ana", std::nullopt, {R("Ana: ", "m5 cff80ff"), R("hola\n", "m5 main")}},
-      // A line without sender shows its text alone, badge or not.
+      // No sender: no label, and so no badge either.
       {MsgState::none, "", "es", {R("hola\n", "m5 main")}},
   };
   for (const Case& c : cases) {
@@ -311,7 +311,7 @@ TEST(SplitLinks, LiteralLongestFirstScan) {
     const char* name;
     std::string text;
     L links;
-    std::vector<std::pair<std::string, std::string>> expected;  // piece, colour ("" for none)
+    std::vector<std::pair<std::string, std::string>> expected;  // text, colour ("" for none)
   };
   const std::vector<Case> cases = {
       {"no links", "plain text\n", {}, {{"plain text\n", ""}}},

@@ -59,7 +59,7 @@ TEST(AddonLink, ConnectedIsStrictlyUnderTwoSeconds) {
   EXPECT_EQ(addon_link_state(false, 1000.0, 0, 1001.9).key, "st_ok");
   EXPECT_EQ(addon_link_state(false, 1000.0, 0, 1001.9).seen_addon, 1001.9);
   EXPECT_EQ(addon_link_state(false, 1000.0, 0, 1002.0).key, "st_wait");
-  // Lost needs more than 15 s since the last connected tick.
+  // 15 s exactly is still waiting; lost comes only after.
   EXPECT_EQ(addon_link_state(false, 0.0, 1000.0, 1015.0).key, "st_wait");
   EXPECT_EQ(addon_link_state(false, 0.0, 1000.0, 1015.5).key, "st_lost");
   EXPECT_EQ(addon_link_state(false, 0.0, 1000.0, 1015.5).seen_addon, 1000.0);

@@ -34,7 +34,7 @@ TEST(BannerRules, NoticeTextChoice) {
       {Json{{"en", "Hello"}}, "ru", "Hello"},
       {Json{{"en", ""}, {"ru", "Привет"}}, "de", ""},
       {Json::object(), "en", ""},
-      {Json{{"en", 42}}, "en", "42"},  // a value that is not text, in its text form
+      {Json{{"en", 42}}, "en", "42"},  // a number is shown as written
       {Json{{"en", nullptr}, {"ru", true}}, "ru", "True"},
   };
   for (const auto& c : cases) EXPECT_EQ(notice_text(c.notice, c.ui), c.want) << c.notice.dump() << " " << c.ui;
@@ -136,7 +136,7 @@ TEST(BannerRules, SupportBannerAfterSwitchingAwayFromTheRelay) {
   s["n_tr"] = 120;
   EXPECT_EQ(check_banners(s, {.relay_active = true}).kind, BannerKind::None);
   EXPECT_EQ(check_banners(s, {.relay_active = false}).kind, BannerKind::Support);
-  EXPECT_EQ(check_banners(s, {}).kind, BannerKind::None);  // at most once per settings file
+  EXPECT_EQ(check_banners(s, {}).kind, BannerKind::None);  // never twice for one settings file
 }
 
 TEST(BannerRules, RelayStatusShapesThatCarryNoNotice) {

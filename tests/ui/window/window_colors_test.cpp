@@ -70,7 +70,7 @@ TEST(Shapes, RoundArrowKinds) {
   EXPECT_FALSE(round_arrow_shape("down").has_bar);
   const auto bottom = round_arrow_shape("bottom");
   EXPECT_TRUE(bottom.has_bar);
-  // One pixel higher than "down", with the bar below the point.
+  // "down" raised by a pixel to make room for the bar under its point.
   EXPECT_EQ(bottom.triangle[1], round_arrow_shape("down").triangle[1] - 1);
   EXPECT_GT(bottom.bar[1], bottom.triangle[5]);
   EXPECT_TRUE(round_arrow_shape("anything").has_bar);

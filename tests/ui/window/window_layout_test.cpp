@@ -37,12 +37,12 @@ TEST(LangLabels, NamesStartAtOneColumn) {
   for (const auto& [code, label] : labels) {
     const std::string prefix = label.substr(0, label.find_first_not_of(" \xE2\x80\x8A", 2));
     EXPECT_LE(measure(prefix), col) << code;
-    EXPECT_GT(measure(prefix + "\xE2\x80\x8A"), col) << code;  // one more hair space would pass it
+    EXPECT_GT(measure(prefix + "\xE2\x80\x8A"), col) << code;  // short of the column by less than a hair space
   }
   EXPECT_EQ(labels[0].first, "en");
   EXPECT_EQ(labels[0].second.substr(0, 2), "EN");
   EXPECT_NE(labels[0].second.find("English"), std::string::npos);
-  // A code without a name: the padded upper-case code, then the code in its own case.
+  // An unknown code stands for itself twice: padded in capitals, then as given.
   EXPECT_EQ(labels[3].second.substr(0, 2), "XX");
   EXPECT_EQ(labels[3].second.substr(labels[3].second.size() - 2), "xx");
 }
