@@ -1,7 +1,7 @@
 // test-labels: gui threads
 // The whole program end to end on the X server: the demo feed through the demo back-end, and the
-// addon's strip painted on the screen, captured, decoded, logged and translated by a model server
-// speaking the Ollama API on 127.0.0.1.
+// addon's strip painted on the screen, captured, decoded, logged and translated by an Ollama-style
+// model server on 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -129,7 +129,7 @@ class AppLayers : public test::AppOnX {
   }
   std::string seen(std::pair<int, int> at) { return hex(x_->pixel(at.first, at.second)); }
 
-  // Puts a chat message in, as the capture thread would, and draws it.
+  // A chat message handed in the capture thread's way, then drawn.
   MsgPtr say(const std::string& sender, const std::string& body, int code = 7) {
     ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(code, sender, body));
     app->_poll_once();

@@ -22,7 +22,7 @@ using test::read_file;
 
 class AppTest : public ::testing::Test, public AppHarness {
  protected:
-  // Accepts one frame through the poll, as the capture thread would deliver it.
+  // One frame taken in by the poll, handed over the way the capture thread hands it.
   void feed(int code, const std::string& sender, const std::string& text) {
     ChatPipelineTestAccess::incoming(app->pipeline()).put(frame(code, sender, text));
     app->_poll_once();
@@ -110,7 +110,7 @@ TEST_F(AppTest, PollLogsAFailedResultAndReArms) {
   ChatPipelineTestAccess::results(app->pipeline()).put({JobKind::in, 999, std::string("no message has this id"), true});
   advance(0.07);
   EXPECT_EQ(log_entries(), 0) << "a result whose message is gone is dropped without a trace";
-  // A value of the wrong kind for an existing message fails the poll, which logs it and goes on.
+  // A wrongly typed value for a known message breaks one poll: logged, and the next poll runs.
   feed(20, "", "Dwalin приглашает вас в группу.");
   const long long id = last()->id;
   ChatPipelineTestAccess::results(app->pipeline()).put({JobKind::in, id, std::string("not a TranslateInResult"), true});

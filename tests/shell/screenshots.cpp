@@ -162,7 +162,7 @@ class Pictures {
     window(tk, widgets_of(app.reply()).rep, "reply_area.png");
   }
 
-  // The tab editor and the dialog of chats translated automatically.
+  // The tab editor and the auto-translated chats dialog.
   void dialogs() {
     Settings s = DEFAULTS();
     s["tabs"] = test::J(R"([

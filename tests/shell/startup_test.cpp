@@ -82,13 +82,13 @@ TEST(ProgramPaths, FromThePlatform) {
   EXPECT_EQ(p.data_dir, tmp / "appdata" / "QuillmotChat");
 }
 
-// ---- one-time import of the former settings ----
+// ---- settings taken over from an earlier install ----
 
 TEST(ImportOldSettings, FormerFolderWinsOverTheProgramFolder) {
   struct Case {
     const char* what;
     std::optional<std::string> former, program, data;  // files present before the start
-    std::optional<std::string> expected;                // settings.json in the data folder after it
+    std::optional<std::string> expected;                // the data folder's settings file after it
   };
   const Case cases[] = {
       {"former folder only", "former", std::nullopt, std::nullopt, "former"},
@@ -146,14 +146,14 @@ TEST(ImportOldSettings, IntoTheProgramFolderWhenThereIsNoDataFolder) {
   fs::create_directories(here);
   write_file(tmp / "QuillmotChat", "in the way");
 
-  // Without a former folder file the program folder's own file is the settings file: no copy.
+  // Nothing in the old folder: the file beside the program is used where it is.
   write_file(here / "settings.json", "program");
   ProgramPaths p = resolve_paths(here, tmp.path());
   EXPECT_EQ(p.settings_path, p.old_settings);
   EXPECT_FALSE(import_old_settings(p));
   EXPECT_EQ(read_file(here / "settings.json"), "program");
 
-  // With one, it is copied next to the program when the program folder has none.
+  // A file in the old folder is copied next to the program when the program folder has none.
   fs::remove(here / "settings.json");
   fs::create_directories(tmp / "Brisklet");
   write_file(tmp / "Brisklet" / "settings.json", "former");

@@ -22,7 +22,7 @@ struct ChatViewTestAccess {
   static void forget_drawn(ChatView& v) { v.forget_drawn(); }
   static const std::map<std::string, std::string>& color_tags(const ChatView& v) { return v.color_tags_; }
   static const std::string& link_key(const ChatView& v) { return v.link_key_; }
-  // Whether the view follows the newest line; recomputed from the view a moment after a scroll.
+  // Whether new lines scroll the view to the end; worked out again a moment after a scroll.
   static bool follow(const ChatView& v) { return v.follow_; }
   static void set_follow(ChatView& v, bool on) { v.follow_ = on; }
   static void _upd_follow(ChatView& v) { v._upd_follow(); }
