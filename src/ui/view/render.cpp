@@ -83,7 +83,7 @@ class RangeSet {
 
 // Configures the tags whose look is one colour the first time a name is used. A colour Tk does
 // not take (a hand-edited game colour) leaves the tag with the font alone.
-bool configurecolor_tags_(Tk& tk, const std::string& text, const std::vector<ColorTag>& tags,
+bool configure_color_tags(Tk& tk, const std::string& text, const std::vector<ColorTag>& tags,
                           std::map<std::string, std::string>& seen, bool meta_font) {
   bool made = false;
   for (const ColorTag& c : tags) {
@@ -140,8 +140,8 @@ void ChatView::render() {
   if (!v.drawn_any) up.rewrite = true;
 
   tk.call({text, "configure", "-state", "normal"});
-  configurecolor_tags_(tk, text, next.color_tags, color_tags_, true);
-  configurecolor_tags_(tk, text, next.link_tags, link_tags_, false);
+  configure_color_tags(tk, text, next.color_tags, color_tags_, true);
+  configure_color_tags(tk, text, next.link_tags, link_tags_, false);
   // Raised, so that a link shows as a link even inside text of another colour.
   for (const auto& [tag, color] : link_tags_) tk.call({text, "tag", "raise", tag});
 
