@@ -97,10 +97,10 @@ class Callback {
   std::function<std::string(const Args&)> fn_;
 };
 
-// Receives the trace of every error caught on the event loop: where it happened and, on its last
-// line, the error's kind and message; it ends with a line end. X protocol errors on Tk's display
-// (which Xlib would otherwise end the process for) arrive too, from inside Xlib's error handling:
-// a sink must not call Tk or Xlib.
+// Receives the trace of every error caught on the event loop, written so that the error log can
+// take it as it is: the place first, the kind and message on the last line, a line end after.
+// X protocol errors on Tk's display (which Xlib would otherwise end the process for) arrive too,
+// from inside Xlib's error handling: a sink must not call Tk or Xlib.
 using ErrorSink = std::function<void(const std::string& trace)>;
 
 // The window class (WM_CLASS) of every Tk root window, the taskbar identity on X11. Applies to the
