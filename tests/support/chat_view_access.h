@@ -31,4 +31,16 @@ struct ChatViewTestAccess {
 // The part's widgets, for the tests that look at them or act on them.
 inline const auto& widgets_of(const ChatView& v) { return ChatViewTestAccess::widgets(v); }
 
+// Plain lines straight into the chat text, scrolled to the middle, for tests of scrolling that
+// need more text than a window shows.
+inline void fill_chat(Tk& tk, const ChatView& v, int lines) {
+  const std::string& text = widgets_of(v).text;
+  // The chat view is read-only between redraws.
+  tk.call({text, "configure", "-state", "normal"});
+  for (int i = 1; i <= lines; ++i) tk.call({text, "insert", "end", "line " + std::to_string(i) + "\n"});
+  tk.call({text, "configure", "-state", "disabled"});
+  tk.call({text, "yview", "moveto", 0.5});
+  tk.update();
+}
+
 }  // namespace qm

@@ -1,7 +1,6 @@
 // test-labels: gui threads
 // The main window on the X server: its widget tree and packing order, hover colours and hints,
-// buttons that act on the press, the wheel over the chat view and elsewhere (real pointer events
-// through xdotool), the first-run panel, rebuilds, the update link against a local version server,
+// buttons that act on the press, the first-run panel, rebuilds, the update link against a local version server,
 // and banner notices from the relay.
 #include <gtest/gtest.h>
 
@@ -52,27 +51,6 @@ class WindowTest : public ::testing::Test, public AppHarness {
   }
   // Handles X events until pred holds (at most five seconds of real time).
   bool until(const std::function<bool()>& pred) { return test::run_events_until(tk(), pred); }
-  int top_line() {
-    const std::string idx = tk().call({widgets_of(app->view()).text, "index", "@0,0"});
-    return std::stoi(idx.substr(0, idx.find('.')));
-  }
-  void fill_chat(int lines) {
-    // The chat view is read-only between redraws.
-    tk().call({widgets_of(app->view()).text, "configure", "-state", "normal"});
-    for (int i = 1; i <= lines; ++i) tk().call({widgets_of(app->view()).text, "insert", "end", "line " + std::to_string(i) + "\n"});
-    tk().call({widgets_of(app->view()).text, "configure", "-state", "disabled"});
-    tk().call({widgets_of(app->view()).text, "yview", "moveto", 0.5});
-    tk().update();
-  }
-  // A real wheel notch from the X server over widget w.
-  void wheel_over(const std::string& w, int button) {
-    ASSERT_TRUE(until([&] { return tk().call_int({"winfo", "viewable", w}) == 1; }));
-    const long long x = tk().call_int({"winfo", "rootx", w}) + tk().call_int({"winfo", "width", w}) / 2;
-    const long long y = tk().call_int({"winfo", "rooty", w}) + tk().call_int({"winfo", "height", w}) / 2;
-    const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " +
-                            std::to_string(button);
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
   int onboard_panels() {
     int n = 0;
     for (const std::string& c : tk().call_list({"winfo", "children", widgets_of(app->window()).body}))
@@ -241,64 +219,6 @@ TEST_F(WindowTest, AButtonActsOnThePressNotOnTheRelease) {
   EXPECT_EQ(cget(widgets_of(a.window()).btn_mode, "-text"), a.pipeline().t("mode_compact"));
 }
 
-// ---- wheel ----
-
-TEST_F(WindowTest, WheelOverTheChatViewScrollsItOnce) {
-  open();
-  fill_chat(300);
-  const int before = top_line();
-  wheel_over(widgets_of(app->view()).text, 4);
-  ASSERT_TRUE(until([&] { return top_line() != before; }));
-  tk().update();
-  EXPECT_EQ(top_line(), before - 3) << "three lines up, not six";
-  wheel_over(widgets_of(app->view()).text, 5);
-  ASSERT_TRUE(until([&] { return top_line() == before; }));
-}
-
-TEST_F(WindowTest, WheelOverOtherWidgetsOfTheWindowScrollsTheChatView) {
-  open();
-  fill_chat(300);
-  for (const std::string& w : {widgets_of(app->view()).status, widgets_of(app->window()).head, widgets_of(app->reply()).result_lbl}) {
-    const int before = top_line();
-    wheel_over(w, 5);
-    ASSERT_TRUE(until([&] { return top_line() == before + 3; })) << w;
-  }
-}
-
-TEST_F(WindowTest, WheelOverAnotherWindowOfTheProgramLeavesTheChatViewAlone) {
-  open();
-  fill_chat(300);
-  // A dialog over the main window with a slider in it.
-  tk().call({"toplevel", ".dlg", "-bg", PANEL});
-  tk().call({"wm", "overrideredirect", ".dlg", 1});
-  tk().call({"wm", "geometry", ".dlg", "300x100+60+600"});
-  Slider slider(tk(), ".dlg", 0, 100, 50);
-  tk().call({"pack", slider.path()});
-  tk().call({"raise", ".dlg"});
-  const int before = top_line();
-  wheel_over(slider.path(), 4);
-  ASSERT_TRUE(until([&] { return slider.get() == 51; })) << "the slider takes the notch";
-  tk().update();
-  EXPECT_EQ(top_line(), before);
-}
-
-TEST_F(WindowTest, ArrowButtonsScrollAndBottomFollowsAgain) {
-  open();
-  fill_chat(300);
-  App& a = *app;
-  const std::vector<std::string> arrows = packed(packed(widgets_of(a.window()).body)[0]);
-  const int before = top_line();
-  event(arrows[1], "<ButtonPress-1>");
-  EXPECT_EQ(top_line(), before - 3);
-  event(arrows[2], "<ButtonPress-1>");
-  EXPECT_EQ(top_line(), before);
-  ChatViewTestAccess::set_follow(a.view(), false);
-  event(arrows[3], "<ButtonPress-1>");
-  EXPECT_FALSE(ChatViewTestAccess::follow(a.view())) << "recomputed later, not at once";
-  advance(0.06);
-  EXPECT_TRUE(ChatViewTestAccess::follow(a.view()));
-}
-
 // ---- first-run panel, rebuilds ----
 
 TEST_F(WindowTest, FirstRunPanelUntilGotItIsPressed) {
@@ -324,7 +244,7 @@ TEST_F(WindowTest, FirstRunPanelUntilGotItIsPressed) {
 TEST_F(WindowTest, ARebuildDropsThePendingPanelAndItsTimers) {
   open();
   advance(0.3);
-  fill_chat(50);
+  fill_chat(tk(), app->view(), 50);
   app->view()._wheel(120);  // a follow update pending for the old chat view
   app->build_all();
   advance(0.2);
