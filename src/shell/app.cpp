@@ -176,7 +176,7 @@ void App::_status_tick() {
     } catch (...) {
       pipeline_->_log_error();
     }
-    view_->_show_update_link();
+    window_->_show_update_link();
   } catch (...) {
     // A failed tick must not end the ticking.
     pipeline_->_log_error();

@@ -75,10 +75,8 @@ class ChatView {
   std::string _wheel(long long delta);
 
   // ---- status line ----
-  // The once-a-second steps: the addon link state worked out and shown, and the update check's
-  // link once the check has an answer.
+  // A step of the once-a-second tick: the addon link state worked out and shown.
   void _link_tick();
-  void _show_update_link();
   // The status line has room for one text: a hint, while set, hides the link state.
   void show_hint(const std::string& hint);
   const std::string& hover_hint() const { return hover_hint_; }

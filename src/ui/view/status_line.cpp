@@ -2,7 +2,6 @@
 // of seconds. The header's dot shows it too, so it is drawn from here.
 #include "ui/view/chat_view.h"
 #include "ui/view/status_model.h"
-#include "ui/window/update_check.h"
 
 namespace qm {
 
@@ -13,12 +12,6 @@ void ChatView::_link_tick() {
   link_col_ = st.color;
   seen_addon_ = st.seen_addon;
   _render_status();
-}
-
-void ChatView::_show_update_link() {
-  if (exists(w_.status) && window_.update_info())
-    if (const std::optional<UpdateInfo> info = window_.update_info()->load())
-      window_.show_update_link(update_label_text(*pipeline_.T(), info->version));
 }
 
 void ChatView::_render_status() {

@@ -35,8 +35,4 @@ StatusText status_text(const Tr& tr, const StatusInput& in) {
   return {std::move(text), MUTED};
 }
 
-std::string update_label_text(const Tr& tr, std::string_view version) {
-  return "\u2B06 " + tr("upd_new", {{"v", version}});
-}
-
 }  // namespace qm

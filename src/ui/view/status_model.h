@@ -49,7 +49,4 @@ StatusText status_text(const Tr& tr, const StatusInput& in);
 // status without key.
 std::string translator_text(const Tr& tr, const TranslatorStatus& status);
 
-// The update label: "⬆ " and "New version {v}".
-std::string update_label_text(const Tr& tr, std::string_view version);
-
 }  // namespace qm

@@ -97,8 +97,9 @@ class MainWindow {
   void _update_pause_bar();
   // Set at most once by the update check's thread.
   const std::shared_ptr<UpdateSlot>& update_info() const { return update_info_; }
-  // Called every tick once a newer version is known; packs the link only while it is not shown.
-  void show_update_link(const std::string& label);
+  // A step of the once-a-second tick: once the check knows of a newer version, the link is packed
+  // into the status bar, and left alone while it is shown.
+  void _show_update_link();
 
  private:
   friend struct MainWindowTestAccess;

@@ -87,9 +87,12 @@ void MainWindow::_check_update() {
   }, "_check_update");
 }
 
-void MainWindow::show_update_link(const std::string& label) {
-  if (!exists(w_.upd) || !tk_.call({"winfo", "manager", w_.upd}).empty()) return;
-  tk_.call({w_.upd, "configure", "-text", label});
+void MainWindow::_show_update_link() {
+  if (!update_info_ || !exists(w_.upd) || !exists(w_.grip)) return;
+  if (!tk_.call({"winfo", "manager", w_.upd}).empty()) return;
+  const std::optional<UpdateInfo> info = update_info_->load();
+  if (!info) return;
+  tk_.call({w_.upd, "configure", "-text", update_label_text(*pipeline_.T(), info->version)});
   // Between the grip and the status line.
   tk_.call({"pack", w_.upd, "-side", "right", "-padx", tcl_list({"4", "2"}), "-after", w_.grip});
 }

@@ -86,4 +86,8 @@ std::optional<UpdateInfo> UpdateSlot::load() const {
   return info_;
 }
 
+std::string update_label_text(const Tr& tr, std::string_view version) {
+  return "\u2B06 " + tr("upd_new", {{"v", version}});
+}
+
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "settings/i18n.h"
 
 namespace qm {
 
@@ -45,6 +46,9 @@ std::string version_endpoint(std::string_view cloud_url_setting);
 // throws: no answer, an HTTP error status or a bad reply gives nullopt.
 std::optional<UpdateInfo> fetch_update(std::string_view cloud_url_setting, std::string_view own_version,
                                        double timeout = kUpdateTimeout);
+
+// The status bar's link to a newer version: "⬆ " and "New version {v}".
+std::string update_label_text(const Tr& tr, std::string_view version);
 
 // The hand-off from the check's thread to the GUI thread; set at most once.
 class UpdateSlot {

@@ -146,7 +146,7 @@ TEST(StatusText, HoverHintWins) {
   EXPECT_TRUE(status_text(en, in).text.starts_with("addon connected (5)"));
 }
 
-TEST(StatusText, OtherLanguagesAndUpdateLabel) {
+TEST(StatusText, OtherLanguages) {
   const Tr ru("ru");
   StatusInput in;
   in.link_key = "st_ok";
@@ -154,7 +154,6 @@ TEST(StatusText, OtherLanguagesAndUpdateLabel) {
   in.translator = {"tr_ready", Json::object()};
   EXPECT_EQ(status_text(ru, in).text,
             ru("st_ok") + " (2)   \u00B7   " + ru("st_tr") + ru("tr_ready"));
-  EXPECT_EQ(update_label_text(Tr("en"), "0.24.0"), "\u2B06 New version 0.24.0");
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ namespace {
 
 using V = std::vector<long long>;
 
+TEST(UpdateLabel, ArrowAndTheVersionInTheInterfaceLanguage) {
+  EXPECT_EQ(update_label_text(Tr("en"), "0.24.0"), "\u2B06 New version 0.24.0");
+}
+
 TEST(VerTuple, ReadsDotSeparatedWholeNumbers) {
   const struct {
     const char* text;
